@@ -1,0 +1,240 @@
+#include "Analyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace lirn
+{
+namespace
+{
+constexpr float kSilentDb = -120.0f;
+
+float dbOfAmplitude(double a)
+{
+    return a <= 1e-12 ? kSilentDb : static_cast<float>(20.0 * std::log10(a));
+}
+
+float loudnessOf(double meanSquareSum)
+{
+    return meanSquareSum <= 1e-24 ? -120.691f
+                                  : static_cast<float>(10.0 * std::log10(meanSquareSum) - 0.691);
+}
+} // namespace
+
+Analyzer::Analyzer() : ringL(kRingSize, 0.0f), ringR(kRingSize, 0.0f)
+{
+    truePeakL.init();
+    truePeakR.init();
+}
+
+void Analyzer::prepare(double rate)
+{
+    sampleRate.store(rate);
+    shelf = kWeightingShelf(rate);
+    highPass = kWeightingHighPass(rate);
+    truePeakL.init();
+    truePeakR.init();
+    blockLen = std::max(1, static_cast<int>(std::lround(0.1 * rate)));
+    reset();
+}
+
+void Analyzer::reset() noexcept
+{
+    shelf.clear();
+    highPass.clear();
+    truePeakL.reset();
+    truePeakR.reset();
+    block = BlockSums {};
+    blockCount = 0;
+    std::fill_n(slots, kSlots, Slot {});
+    slotIndex = 0;
+    slotsFilled = 0;
+    clipsL.store(0);
+    clipsR.store(0);
+    truePeakOvers.store(0);
+    samplesSeen.store(0);
+    for (auto* level : { &momentary, &shortTerm, &rmsLDb, &rmsRDb })
+        level->store(kSilentDb);
+    for (auto* value : { &correlation, &balance, &dcL, &dcR, &blockPeakL, &blockPeakR,
+                         &blockTruePeakL, &blockTruePeakR })
+        value->store(0.0f);
+    histRead.store(histWrite.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void Analyzer::process(const float* L, const float* R, int n) noexcept
+{
+    if (resetRequest.exchange(false))
+        reset();
+
+    const int64_t start = writePos.load(std::memory_order_relaxed);
+    const int head = static_cast<int>(start & kRingMask);
+    const int first = std::min(n, kRingSize - head);
+    const int skip = std::max(0, n - kRingSize); // only the newest 65536 samples can stay
+    if (skip == 0)
+    {
+        std::memcpy(ringL.data() + head, L, sizeof(float) * static_cast<size_t>(first));
+        std::memcpy(ringR.data() + head, R, sizeof(float) * static_cast<size_t>(first));
+        std::memcpy(ringL.data(), L + first, sizeof(float) * static_cast<size_t>(n - first));
+        std::memcpy(ringR.data(), R + first, sizeof(float) * static_cast<size_t>(n - first));
+    }
+    else
+    {
+        for (int i = skip; i < n; ++i)
+        {
+            ringL[static_cast<size_t>((start + i) & kRingMask)] = L[i];
+            ringR[static_cast<size_t>((start + i) & kRingMask)] = R[i];
+        }
+    }
+
+    float callMax[4] = {}; // |L|, |R|, true peak L, true peak R
+    for (int i = 0; i < n;)
+    {
+        const int run = std::min(n - i, blockLen - blockCount);
+        analyseRun(L + i, R + i, run, callMax);
+        i += run;
+        blockCount += run;
+        if (blockCount >= blockLen)
+            closeBlock();
+    }
+
+    writePos.store(start + n, std::memory_order_release);
+    callPeakL.exchange(callMax[0]);
+    callPeakR.exchange(callMax[1]);
+    callTruePeakL.exchange(callMax[2]);
+    callTruePeakR.exchange(callMax[3]);
+    samplesSeen.fetch_add(n);
+}
+
+// The hot loop: everything here runs once per sample, so the sums live in registers and the
+// two channels share one double-pair filter chain.
+void Analyzer::analyseRun(const float* L, const float* R, int n, float callMax[4]) noexcept
+{
+    BlockSums s = block;
+    for (int i = 0; i < n; ++i)
+    {
+        const float xL = L[i], xR = R[i];
+        const float tL = truePeakL.process(xL);
+        const float tR = truePeakR.process(xR);
+        const float aL = std::fabs(xL), aR = std::fabs(xR);
+        s.clipsL += aL >= 1.0f;
+        s.clipsR += aR >= 1.0f;
+        s.overs += (tL > 1.0f) | (tR > 1.0f);
+
+        const simd::Double2 x { xL, xR };
+        const simd::Double2 k =
+            simd::roundToFloat(highPass.process(simd::roundToFloat(shelf.process(x))));
+        s.kSquares += k * k;
+        s.squares += x * x;
+        s.sums += x;
+        s.crossLR += static_cast<double>(xL) * xR;
+
+        s.peakL = std::max(s.peakL, aL);
+        s.peakR = std::max(s.peakR, aR);
+        s.truePeakL = std::max(s.truePeakL, tL);
+        s.truePeakR = std::max(s.truePeakR, tR);
+    }
+    block = s;
+    callMax[0] = std::max(callMax[0], s.peakL);
+    callMax[1] = std::max(callMax[1], s.peakR);
+    callMax[2] = std::max(callMax[2], s.truePeakL);
+    callMax[3] = std::max(callMax[3], s.truePeakR);
+}
+
+float Analyzer::loudnessOfNewest(int count, float* largestTruePeak) const noexcept
+{
+    double sumL = 0.0, sumR = 0.0;
+    float peak = 0.0f;
+    for (int j = 1; j <= count; ++j)
+    {
+        const Slot& s = slots[(slotIndex - j + kSlots) % kSlots];
+        sumL += s.kMeanL;
+        sumR += s.kMeanR;
+        peak = std::max(peak, s.truePeak);
+    }
+    if (largestTruePeak != nullptr)
+        *largestTruePeak = peak;
+    return loudnessOf(sumL / count + sumR / count);
+}
+
+void Analyzer::closeBlock() noexcept
+{
+    const double len = blockLen;
+    const BlockSums& b = block;
+    const float blockTruePeak = std::max(b.truePeakL, b.truePeakR);
+
+    Slot& slot = slots[slotIndex];
+    slot.kMeanL = b.kSquares[0] / len;
+    slot.kMeanR = b.kSquares[1] / len;
+    slot.rawMeanL = b.squares[0] / len;
+    slot.rawMeanR = b.squares[1] / len;
+    slot.meanLR = b.crossLR / len;
+    slot.truePeak = blockTruePeak;
+    slotIndex = (slotIndex + 1) % kSlots;
+    slotsFilled = std::min(slotsFilled, kSlots - 1) + 1;
+
+    float momentaryLufs = kSilentDb, shortTermLufs = kSilentDb, largestTruePeak = 0.0f;
+    if (slotsFilled >= 4)
+    {
+        momentaryLufs = loudnessOfNewest(4, nullptr);
+        shortTermLufs = loudnessOfNewest(slotsFilled, &largestTruePeak);
+    }
+
+    const int rmsSlots = std::min(slotsFilled, 3);
+    double msL = 0.0, msR = 0.0, c = 0.0;
+    for (int j = 1; j <= rmsSlots; ++j)
+    {
+        const Slot& s = slots[(slotIndex - j + kSlots) % kSlots];
+        msL += s.rawMeanL;
+        msR += s.rawMeanR;
+        c += s.meanLR;
+    }
+    msL /= rmsSlots;
+    msR /= rmsSlots;
+    c /= rmsSlots;
+    const float rmsL = dbOfAmplitude(std::sqrt(msL));
+    const float rmsR = dbOfAmplitude(std::sqrt(msR));
+    const double norm = std::sqrt(msL * msR);
+    const float corr = norm <= 1e-12 ? 0.0f : static_cast<float>(std::clamp(c / norm, -1.0, 1.0));
+    const float bal = msL + msR <= 1e-12 ? 0.0f : static_cast<float>((msR - msL) / (msL + msR));
+
+    momentary.exchange(momentaryLufs);
+    shortTerm.exchange(shortTermLufs);
+    rmsLDb.exchange(rmsL);
+    rmsRDb.exchange(rmsR);
+    correlation.exchange(corr);
+    balance.exchange(bal);
+    dcL.exchange(static_cast<float>(b.sums[0] / len));
+    dcR.exchange(static_cast<float>(b.sums[1] / len));
+    blockTruePeakL.exchange(b.truePeakL);
+    blockTruePeakR.exchange(b.truePeakR);
+    blockPeakL.exchange(b.peakL);
+    blockPeakR.exchange(b.peakR);
+    clipsL.fetch_add(b.clipsL);
+    clipsR.fetch_add(b.clipsR);
+    truePeakOvers.fetch_add(b.overs);
+
+    HistEvent e;
+    e.momentary = momentaryLufs;
+    e.shortTerm = shortTermLufs;
+    e.truePeakDb = dbOfAmplitude(blockTruePeak);
+    e.samplePeakDb = dbOfAmplitude(std::max(b.peakL, b.peakR));
+    e.rmsLDb = rmsL;
+    e.rmsRDb = rmsR;
+    e.correlation = corr;
+    e.psr = shortTermLufs > -60.0f && largestTruePeak > 0.0f
+                ? dbOfAmplitude(largestTruePeak) - shortTermLufs
+                : 0.0f;
+    const int w = histWrite.load(std::memory_order_relaxed);
+    const int next = (w + 1) % kHistSize;
+    if (next != histRead.load(std::memory_order_acquire))
+    {
+        hist[w] = e;
+        histWrite.store(next, std::memory_order_release);
+    }
+
+    block = BlockSums {};
+    blockCount = 0;
+}
+
+} // namespace lirn

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "HistEvent.h"
+#include "KWeighting.h"
+#include "TruePeak.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace lirn
+{
+
+/** The audio-thread measuring instrument: sample rings, peaks, true peaks, clip counts and,
+    every 100 ms, loudness, RMS, correlation, balance, DC and one history event.
+    Only the audio thread writes; other threads read the atomics and the rings. */
+class Analyzer
+{
+public:
+    static constexpr int kRingSize = 65536;
+    static constexpr int kRingMask = kRingSize - 1;
+    static constexpr int kHistSize = 2048;
+    static constexpr int kSlots = 30; // 3 s of 100 ms blocks
+
+    Analyzer();
+
+    /** Sets the rate, rebuilds the filters and resets every measurement (not the rings). */
+    void prepare(double rate);
+
+    /** Analyses n >= 1 samples of L and R. Allocates nothing and takes no lock. */
+    void process(const float* L, const float* R, int n) noexcept;
+
+    std::vector<float> ringL, ringR;
+    std::atomic<int64_t> writePos { 0 };
+
+    std::atomic<float> callPeakL { 0.0f }, callPeakR { 0.0f };
+    std::atomic<float> callTruePeakL { 0.0f }, callTruePeakR { 0.0f };
+    std::atomic<float> momentary { -120.0f }, shortTerm { -120.0f };
+    std::atomic<float> rmsLDb { -120.0f }, rmsRDb { -120.0f };
+    std::atomic<float> correlation { 0.0f }, balance { 0.0f };
+    std::atomic<float> dcL { 0.0f }, dcR { 0.0f };
+    std::atomic<float> blockTruePeakL { 0.0f }, blockTruePeakR { 0.0f };
+    std::atomic<float> blockPeakL { 0.0f }, blockPeakR { 0.0f };
+    std::atomic<int64_t> clipsL { 0 }, clipsR { 0 }, truePeakOvers { 0 }, samplesSeen { 0 };
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<int> channels { 2 };
+    std::atomic<bool> resetRequest { false };
+
+    /** Single-producer single-consumer ring: the audio thread advances histWrite,
+        the render thread advances histRead. Full when histWrite + 1 == histRead. */
+    HistEvent hist[kHistSize];
+    std::atomic<int> histWrite { 0 }, histRead { 0 };
+
+private:
+    struct Slot
+    {
+        double kMeanL = 0.0, kMeanR = 0.0;     // K-weighted mean squares
+        double rawMeanL = 0.0, rawMeanR = 0.0; // raw mean squares
+        double meanLR = 0.0;
+        float truePeak = 0.0f; // max of both channels
+    };
+
+    struct BlockSums
+    {
+        simd::Double2 kSquares {}, squares {}, sums {};
+        double crossLR = 0.0;
+        float peakL = 0.0f, peakR = 0.0f, truePeakL = 0.0f, truePeakR = 0.0f;
+        int64_t clipsL = 0, clipsR = 0, overs = 0;
+    };
+
+    void reset() noexcept;
+    void analyseRun(const float* L, const float* R, int n, float callMax[4]) noexcept;
+    void closeBlock() noexcept;
+    float loudnessOfNewest(int count, float* largestTruePeak) const noexcept;
+
+    StereoBiquad shelf, highPass;
+    TruePeak truePeakL, truePeakR;
+    int blockLen = 4800;
+    int blockCount = 0;
+    BlockSums block;
+    Slot slots[kSlots];
+    int slotIndex = 0;
+    int slotsFilled = 0;
+};
+
+} // namespace lirn

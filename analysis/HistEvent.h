@@ -1,0 +1,19 @@
+#pragma once
+
+namespace lirn
+{
+
+/** One 100 ms measurement block, as the analyzer publishes it for the meter history. */
+struct HistEvent
+{
+    float momentary = -120.0f;    // LUFS, last 400 ms
+    float shortTerm = -120.0f;    // LUFS, last 3 s
+    float truePeakDb = -120.0f;   // dBTP, highest of either channel in the block
+    float samplePeakDb = -120.0f; // dBFS, highest of either channel in the block
+    float rmsLDb = -120.0f;       // dBFS over 300 ms
+    float rmsRDb = -120.0f;
+    float correlation = 0.0f; // -1..+1 over 300 ms
+    float psr = 0.0f;         // dB, peak to short-term loudness
+};
+
+} // namespace lirn
