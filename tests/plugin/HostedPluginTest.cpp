@@ -1,0 +1,289 @@
+// Loads the built VST3 and LV2 bundles through JUCE's plug-in hosting, the way a DAW does, and
+// checks that audio passes through bit for bit and that the state survives a save and reload.
+
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <tuple>
+
+namespace
+{
+// Sessions store this identifier: changing it orphans every saved LV2 session.
+constexpr const char* kLv2Uri = "https://quenmoor.com/plugins/lirn";
+
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+const char* nameOf(Format f)
+{
+    return f == Format::vst3 ? "VST3" : "LV2";
+}
+
+// JUCE's LV2 host reads ~/.lv2 when its format is created, so HOME must point at a scratch folder
+// linking the built bundle before then. One host serves the whole run, as in a DAW.
+class Host : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                      .getNonexistentChildFile("lirn-hosted", "");
+        const auto lv2 = scratch.getChildFile(".lv2");
+        ASSERT_TRUE(lv2.createDirectory());
+        ASSERT_TRUE(
+            juce::File(LIRN_LV2_BUNDLE).createSymbolicLink(lv2.getChildFile("LIRN.lv2"), true));
+        if (const char* home = std::getenv("HOME"))
+            oldHome = home;
+        ::setenv("HOME", scratch.getFullPathName().toRawUTF8(), 1);
+
+        formats = std::make_unique<juce::AudioPluginFormatManager>();
+        vst3 = new juce::VST3PluginFormat();
+        lv2Format = new juce::LV2PluginFormat();
+        formats->addFormat(vst3);
+        formats->addFormat(lv2Format);
+    }
+
+    void TearDown() override
+    {
+        formats.reset();
+        scratch.deleteRecursively();
+        if (oldHome.isNotEmpty())
+            ::setenv("HOME", oldHome.toRawUTF8(), 1);
+    }
+
+    juce::AudioPluginFormat& format(Format f) const
+    {
+        return f == Format::vst3 ? *vst3 : *lv2Format;
+    }
+
+    juce::File scratch;
+    std::unique_ptr<juce::AudioPluginFormatManager> formats;
+    juce::AudioPluginFormat* vst3 = nullptr; // owned by formats
+    juce::AudioPluginFormat* lv2Format = nullptr;
+
+private:
+    juce::String oldHome;
+};
+
+Host* const host = static_cast<Host*>(::testing::AddGlobalTestEnvironment(new Host));
+
+void describe(Format f, juce::PluginDescription& out)
+{
+    const juce::String identifier =
+        f == Format::vst3 ? juce::File(LIRN_VST3_BUNDLE).getFullPathName() : juce::String(kLv2Uri);
+    juce::OwnedArray<juce::PluginDescription> found;
+    host->format(f).findAllTypesForFile(found, identifier);
+    ASSERT_EQ(found.size(), 1) << nameOf(f) << " plug-ins found at " << identifier;
+    out = *found[0];
+}
+
+void instantiate(Format f, double rate, int block, std::unique_ptr<juce::AudioPluginInstance>& out)
+{
+    juce::PluginDescription description;
+    ASSERT_NO_FATAL_FAILURE(describe(f, description));
+    juce::String error;
+    out = host->formats->createPluginInstance(description, rate, block, error);
+    ASSERT_NE(out, nullptr) << nameOf(f) << ": " << error;
+}
+
+// Noise to full scale plus values an arithmetic pass would alter: signed zero, denormals (flushed
+// under FTZ/DAZ) and samples beyond full scale.
+juce::AudioBuffer<float> testSignal(double rate)
+{
+    const int n = static_cast<int>(rate) / 2 + 37; // leaves a short last block for every size
+    const auto noise = lirn::test::noise(rate, n / rate, 1.0, 20240611u);
+    const float edges[] = { 0.0f, -0.0f, FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-39f, -FLT_MIN,
+                            1.0f, -1.0f, 1.5f,         -2.0f,         FLT_MAX };
+    juce::AudioBuffer<float> signal(2, n);
+    std::memcpy(signal.getWritePointer(0), noise.L.data(), sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(signal.getWritePointer(1), noise.R.data(), sizeof(float) * static_cast<size_t>(n));
+    for (int i = 0; i < static_cast<int>(std::size(edges)); ++i)
+    {
+        signal.setSample(0, 1000 + 2 * i, edges[i]);
+        signal.setSample(1, 1001 + 2 * i, edges[i]);
+    }
+    return signal;
+}
+
+::testing::AssertionResult bitExact(const juce::AudioBuffer<float>& expected,
+                                    const juce::AudioBuffer<float>& actual)
+{
+    if (expected.getNumChannels() != actual.getNumChannels() ||
+        expected.getNumSamples() != actual.getNumSamples())
+        return ::testing::AssertionFailure() << "shape differs";
+    for (int c = 0; c < expected.getNumChannels(); ++c)
+    {
+        const float* e = expected.getReadPointer(c);
+        const float* a = actual.getReadPointer(c);
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            if (std::memcmp(e + i, a + i, sizeof(float)) != 0)
+                return ::testing::AssertionFailure() << "channel " << c << " sample " << i
+                                                     << ": expected " << e[i] << " got " << a[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Writes the signal as a 32-bit float WAV and reads it back, as a DAW's audio track would.
+void throughWav(const juce::AudioBuffer<float>& signal, double rate, juce::AudioBuffer<float>& out)
+{
+    const auto file = host->scratch.getNonexistentChildFile("noise", ".wav");
+    juce::WavAudioFormat wav;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(new juce::FileOutputStream(file), rate,
+                                static_cast<unsigned>(signal.getNumChannels()), 32, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples()));
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(new juce::FileInputStream(file), true));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->sampleRate, rate);
+    out.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    ASSERT_TRUE(reader->read(&out, 0, out.getNumSamples(), 0, true, true));
+    ASSERT_TRUE(bitExact(signal, out)) << "the WAV round trip itself";
+}
+
+bool useLayout(juce::AudioPluginInstance& plugin, const juce::AudioChannelSet& set)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    return plugin.setBusesLayout(layout);
+}
+
+// Runs the input through in blocks of `block`, the last one short, reusing one buffer as a DAW
+// does.
+juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin,
+                                 const juce::AudioBuffer<float>& input, double rate, int block)
+{
+    const int channels = input.getNumChannels();
+    const int total = input.getNumSamples();
+    juce::AudioBuffer<float> io(channels, block), output(channels, total);
+    juce::MidiBuffer midi;
+    plugin.prepareToPlay(rate, block);
+    for (int start = 0; start < total; start += block)
+    {
+        const int n = juce::jmin(block, total - start);
+        io.setSize(channels, n, false, false, true);
+        for (int c = 0; c < channels; ++c)
+            io.copyFrom(c, 0, input, c, start, n);
+        plugin.processBlock(io, midi);
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom(c, start, io, c, 0, n);
+        midi.clear();
+    }
+    plugin.releaseResources();
+    return output;
+}
+
+juce::AudioBuffer<float> firstChannel(const juce::AudioBuffer<float>& stereo)
+{
+    juce::AudioBuffer<float> mono(1, stereo.getNumSamples());
+    mono.copyFrom(0, 0, stereo, 0, 0, stereo.getNumSamples());
+    return mono;
+}
+
+class HostedFormat : public ::testing::TestWithParam<Format>
+{
+};
+
+std::string formatName(const ::testing::TestParamInfo<Format>& info)
+{
+    return nameOf(info.param);
+}
+
+TEST_P(HostedFormat, DescribesAStereoEffectWithoutMidi)
+{
+    juce::PluginDescription d;
+    ASSERT_NO_FATAL_FAILURE(describe(GetParam(), d));
+    EXPECT_EQ(d.name, "LIRN");
+    EXPECT_FALSE(d.isInstrument);
+    EXPECT_EQ(d.numInputChannels, 2);
+    EXPECT_EQ(d.numOutputChannels, 2);
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    ASSERT_NO_FATAL_FAILURE(instantiate(GetParam(), 48000.0, 512, plugin));
+    EXPECT_FALSE(plugin->acceptsMidi());
+    EXPECT_FALSE(plugin->producesMidi());
+    EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST_P(HostedFormat, StateReloadsIdenticallyAndStaysBitExact)
+{
+    constexpr double rate = 96000.0;
+    constexpr int block = 1000;
+    juce::AudioBuffer<float> input;
+    ASSERT_NO_FATAL_FAILURE(throughWav(testSignal(rate), rate, input));
+
+    juce::MemoryBlock saved, resaved;
+    {
+        std::unique_ptr<juce::AudioPluginInstance> first;
+        ASSERT_NO_FATAL_FAILURE(instantiate(GetParam(), rate, block, first));
+        process(*first, input, rate, block);
+        first->getStateInformation(saved);
+    }
+    ASSERT_GT(saved.getSize(), 0u);
+
+    std::unique_ptr<juce::AudioPluginInstance> second;
+    ASSERT_NO_FATAL_FAILURE(instantiate(GetParam(), rate, block, second));
+    second->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    second->getStateInformation(resaved);
+    EXPECT_EQ(saved, resaved) << "saved:\n"
+                              << saved.toString() << "\nresaved:\n"
+                              << resaved.toString();
+    EXPECT_TRUE(bitExact(input, process(*second, input, rate, block)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostedFormat, ::testing::Values(Format::vst3, Format::lv2),
+                         formatName);
+
+using Case = std::tuple<Format, double, int>; // format, sample rate, block size
+
+class HostedPassthrough : public ::testing::TestWithParam<Case>
+{
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    const auto [format, rate, block] = info.param;
+    return std::string(nameOf(format)) + "_" + std::to_string(static_cast<int>(rate)) + "Hz_" +
+           std::to_string(block);
+}
+
+TEST_P(HostedPassthrough, IsBitExactInStereoAndMono)
+{
+    const auto [format, rate, block] = GetParam();
+    juce::AudioBuffer<float> stereo;
+    ASSERT_NO_FATAL_FAILURE(throughWav(testSignal(rate), rate, stereo));
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    ASSERT_NO_FATAL_FAILURE(instantiate(format, rate, block, plugin));
+    ASSERT_TRUE(useLayout(*plugin, juce::AudioChannelSet::stereo()));
+    EXPECT_TRUE(bitExact(stereo, process(*plugin, stereo, rate, block))) << "stereo";
+
+    if (useLayout(*plugin, juce::AudioChannelSet::mono()))
+    {
+        const auto mono = firstChannel(stereo);
+        EXPECT_TRUE(bitExact(mono, process(*plugin, mono, rate, block))) << "mono";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostedPassthrough,
+                         ::testing::Combine(::testing::Values(Format::vst3, Format::lv2),
+                                            ::testing::Values(44100.0, 96000.0),
+                                            ::testing::Values(64, 512, 1000)),
+                         caseName);
+
+} // namespace
