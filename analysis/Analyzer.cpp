@@ -106,34 +106,78 @@ void Analyzer::process(const float* L, const float* R, int n) noexcept
     samplesSeen.fetch_add(n);
 }
 
-// The hot loop: everything here runs once per sample, so the sums live in registers and the
-// two channels share one double-pair filter chain.
+// The hot loops. The detector runs over chunks of samples; its results and the input are then
+// reduced four samples per vector, and the two channels share one double-pair filter chain.
+// Maxima and counts do not depend on the order they are taken in, and every comparison is the
+// one the per-sample form makes, so the results are the same as sample by sample.
 void Analyzer::analyseRun(const float* L, const float* R, int n, float callMax[4]) noexcept
 {
+    using simd::Float4;
+    using simd::Int4;
+    constexpr int kChunk = 256;
     BlockSums s = block;
+    const Float4 one = simd::splat4(1.0f);
+    Float4 peakL = simd::splat4(s.peakL), peakR = simd::splat4(s.peakR);
+    Float4 truePeakMaxL = simd::splat4(s.truePeakL), truePeakMaxR = simd::splat4(s.truePeakR);
+    // Counted by subtracting the all-ones (-1) masks; a run never exceeds INT_MAX.
+    Int4 clipL = {}, clipR = {}, overs = {};
+    // Absent lanes of a partial group read as zero: that raises no maximum and counts nothing.
+    const auto reduce = [&](Float4 xL, Float4 xR, Float4 tL, Float4 tR)
+    {
+        const Float4 aL = simd::abs4(xL), aR = simd::abs4(xR);
+        clipL -= aL >= one;
+        clipR -= aR >= one;
+        overs -= (tL > one) | (tR > one);
+        peakL = simd::max4(aL, peakL);
+        peakR = simd::max4(aR, peakR);
+        truePeakMaxL = simd::max4(tL, truePeakMaxL);
+        truePeakMaxR = simd::max4(tR, truePeakMaxR);
+    };
+    alignas(16) float tpL[kChunk], tpR[kChunk];
+    for (int c = 0; c < n; c += kChunk)
+    {
+        const int m = std::min(kChunk, n - c);
+        truePeakL.process(L + c, m, tpL);
+        truePeakR.process(R + c, m, tpR);
+        int j = 0;
+        for (; j + 4 <= m; j += 4)
+            reduce(simd::load4(L + c + j), simd::load4(R + c + j), simd::load4(tpL + j),
+                   simd::load4(tpR + j));
+        if (j < m)
+        {
+            Float4 xL {}, xR {}, tL {}, tR {};
+            const size_t bytes = sizeof(float) * static_cast<size_t>(m - j);
+            std::memcpy(&xL, L + c + j, bytes);
+            std::memcpy(&xR, R + c + j, bytes);
+            std::memcpy(&tL, tpL + j, bytes);
+            std::memcpy(&tR, tpR + j, bytes);
+            reduce(xL, xR, tL, tR);
+        }
+    }
+
+    // Copies, so the filter state stays in registers instead of going through `this`.
+    StereoBiquad sh = shelf, hp = highPass;
     for (int i = 0; i < n; ++i)
     {
         const float xL = L[i], xR = R[i];
-        const float tL = truePeakL.process(xL);
-        const float tR = truePeakR.process(xR);
-        const float aL = std::fabs(xL), aR = std::fabs(xR);
-        s.clipsL += aL >= 1.0f;
-        s.clipsR += aR >= 1.0f;
-        s.overs += (tL > 1.0f) | (tR > 1.0f);
-
         const simd::Double2 x { xL, xR };
-        const simd::Double2 k =
-            simd::roundToFloat(highPass.process(simd::roundToFloat(shelf.process(x))));
+        const simd::Double2 k = simd::roundToFloat(hp.process(simd::roundToFloat(sh.process(x))));
         s.kSquares += k * k;
         s.squares += x * x;
         s.sums += x;
         s.crossLR += static_cast<double>(xL) * xR;
-
-        s.peakL = std::max(s.peakL, aL);
-        s.peakR = std::max(s.peakR, aR);
-        s.truePeakL = std::max(s.truePeakL, tL);
-        s.truePeakR = std::max(s.truePeakR, tR);
     }
+    shelf = sh;
+    highPass = hp;
+
+    // No lane is ever NaN (max4 keeps the accumulator against a NaN), so any order is exact.
+    s.peakL = simd::hmax(peakL);
+    s.peakR = simd::hmax(peakR);
+    s.truePeakL = simd::hmax(truePeakMaxL);
+    s.truePeakR = simd::hmax(truePeakMaxR);
+    s.clipsL += simd::hsum(clipL);
+    s.clipsR += simd::hsum(clipR);
+    s.overs += simd::hsum(overs);
     block = s;
     callMax[0] = std::max(callMax[0], s.peakL);
     callMax[1] = std::max(callMax[1], s.peakR);

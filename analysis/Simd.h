@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,8 @@ namespace lirn::simd
 {
 typedef float Float4 __attribute__((vector_size(16)));
 typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef int Int4 __attribute__((vector_size(16)));
 
 inline Float4 load4(const float* p) noexcept
 {
@@ -26,10 +29,51 @@ inline float maxAbs(Float4 v) noexcept
     return ab > cd ? ab : cd;
 }
 
-/** Rounds both lanes to float precision and back. */
+inline Float4 splat4(float v) noexcept
+{
+    return Float4 { v, v, v, v };
+}
+
+inline Float4 abs4(Float4 v) noexcept
+{
+    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & 0x7fffffff);
+}
+
+/** a > b ? a : b in every lane: the comparison std::max(b, a) and maxAbs make, NaNs included. */
+inline Float4 max4(Float4 a, Float4 b) noexcept
+{
+    return a > b ? a : b;
+}
+
+inline float hmax(Float4 v) noexcept
+{
+    return std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
+}
+
+inline long long hsum(Int4 v) noexcept
+{
+    return static_cast<long long>(v[0]) + v[1] + v[2] + v[3];
+}
+
+/** Returns v unchanged, but makes the compiler materialise it here. Without it GCC rebuilds
+    several interleaved running sums into one nested expression per sum at code generation, so
+    they run one after another and the out-of-order core sees one long chain at a time. */
+inline void pin(Float4& v) noexcept
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(v));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    asm("" : "+w"(v));
+#else
+    (void)v;
+#endif
+}
+
+/** Rounds both lanes to float precision and back. Written as vector conversions on purpose:
+    GCC 12 at -O2 folds the per-lane form Double2 { double(float(v[0])), ... } to v, silently
+    dropping the rounding. */
 inline Double2 roundToFloat(Double2 v) noexcept
 {
-    return Double2 { static_cast<double>(static_cast<float>(v[0])),
-                     static_cast<double>(static_cast<float>(v[1])) };
+    return __builtin_convertvector(__builtin_convertvector(v, Float2), Double2);
 }
 } // namespace lirn::simd

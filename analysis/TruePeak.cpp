@@ -1,9 +1,8 @@
 #include "TruePeak.h"
 
-#include "Simd.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lirn
 {
@@ -26,6 +25,25 @@ double besselI0(double z)
     }
     return sum;
 }
+
+constexpr int kGroup = 8;   // samples filtered side by side: independent add chains per tap
+constexpr int kChunk = 256; // samples per pass through the contiguous line below
+
+// The four phases of |y0..y3| reduced as maxAbs reduces one vector, for four samples at once:
+// (a > b ? a : b) against (c > d ? c : d), so even NaNs come out as in process(float).
+simd::Float4 maxAbsOfFour(simd::Float4 y0, simd::Float4 y1, simd::Float4 y2,
+                          simd::Float4 y3) noexcept
+{
+    using simd::abs4;
+    using simd::max4;
+    const simd::Float4 a = abs4(y0), b = abs4(y1), c = abs4(y2), d = abs4(y3);
+    const simd::Float4 halvesAB =
+        max4(__builtin_shufflevector(a, b, 0, 2, 4, 6), __builtin_shufflevector(a, b, 1, 3, 5, 7));
+    const simd::Float4 halvesCD =
+        max4(__builtin_shufflevector(c, d, 0, 2, 4, 6), __builtin_shufflevector(c, d, 1, 3, 5, 7));
+    return max4(__builtin_shufflevector(halvesAB, halvesCD, 0, 2, 4, 6),
+                __builtin_shufflevector(halvesAB, halvesCD, 1, 3, 5, 7));
+}
 } // namespace
 
 void TruePeak::init()
@@ -39,7 +57,8 @@ void TruePeak::init()
         const double arg = pi * n / 4.0;
         const double sinc = std::abs(n / 4.0) < 1e-9 ? 1.0 : std::sin(arg) / arg;
         const double r = n / kCentre;
-        const double window = besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / kI0OfBeta;
+        const double window =
+            besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / kI0OfBeta;
         h[i] = sinc * window;
         total += h[i];
     }
@@ -51,19 +70,61 @@ void TruePeak::init()
 
 void TruePeak::reset()
 {
-    std::fill_n(delay, kDelay, 0.0f);
+    std::fill_n(delay, 2 * kDelay, 0.0f);
     pos = 0;
 }
 
-float TruePeak::process(float x) noexcept
+void TruePeak::process(const float* x, int n, float* peak) noexcept
 {
-    delay[pos] = x;
-    // Each phase sums its taps in the order k = 0..11, exactly as a scalar loop would.
-    simd::Float4 y = simd::load4(coef[0]) * delay[pos];
-    for (int k = 1; k < kTaps; ++k)
-        y += simd::load4(coef[k]) * delay[(pos - k) & (kDelay - 1)];
-    pos = (pos + 1) & (kDelay - 1);
-    return simd::maxAbs(y);
+    constexpr int kHistory = kTaps - 1;
+    // Every sample broadcast once, so each product below is a single load and multiply.
+    alignas(16) simd::Float4 line[kHistory + kChunk];
+    simd::Float4 c[kTaps]; // locals: in registers, not reloaded after each store to peak
+    for (int k = 0; k < kTaps; ++k)
+        c[k] = simd::load4(coef[k]);
+    int i = 0;
+    while (n - i >= kGroup)
+    {
+        const int m = std::min(kChunk, (n - i) / kGroup * kGroup);
+        for (int k = 1; k <= kHistory; ++k)
+            line[kHistory - k] = simd::splat4(delay[pos + kDelay - k]);
+        for (int j = 0; j < m; ++j)
+            line[kHistory + j] = simd::splat4(x[i + j]);
+        for (int g = 0; g < m; g += kGroup)
+        {
+            // Tap-major over the group, so kGroup independent sums advance side by side; each
+            // still adds its taps k = 0..11 in order.
+            const simd::Float4* s = line + kHistory + g;
+            simd::Float4 y[kGroup];
+            for (int u = 0; u < kGroup; ++u)
+            {
+                y[u] = c[0] * s[u];
+                simd::pin(y[u]);
+            }
+#pragma GCC unroll 16
+            for (int k = 1; k < kTaps; ++k)
+                for (int u = 0; u < kGroup; ++u)
+                {
+                    y[u] += c[k] * s[u - k];
+                    simd::pin(y[u]);
+                }
+            for (int u = 0; u < kGroup; u += 4)
+            {
+                const simd::Float4 t = maxAbsOfFour(y[u], y[u + 1], y[u + 2], y[u + 3]);
+                std::memcpy(peak + i + g + u, &t, sizeof t);
+            }
+        }
+        // Leave the ring as m single pushes would.
+        for (int j = std::max(0, m - kDelay); j < m; ++j)
+        {
+            const int at = (pos + j) & (kDelay - 1);
+            delay[at] = delay[at + kDelay] = x[i + j];
+        }
+        pos = (pos + m) & (kDelay - 1);
+        i += m;
+    }
+    for (; i < n; ++i)
+        peak[i] = process(x[i]);
 }
 
 } // namespace lirn

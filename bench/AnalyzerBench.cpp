@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace
@@ -54,13 +55,16 @@ template <typename Body> double seconds(Body&& body)
 double timeAnalyzer(lirn::Analyzer& analyzer, const Signal& s)
 {
     analyzer.prepare(kRate);
-    return seconds([&] {
-        for (int i = 0; i < kFrames; i += kBlock)
-            analyzer.process(s.left.data() + i, s.right.data() + i, std::min(kBlock, kFrames - i));
-    });
+    return seconds(
+        [&]
+        {
+            for (int i = 0; i < kFrames; i += kBlock)
+                analyzer.process(s.left.data() + i, s.right.data() + i,
+                                 std::min(kBlock, kFrames - i));
+        });
 }
 
-double timeEbur128(const Signal& s, double& sink)
+double timeEbur128(const Signal& s)
 {
     ebur128_state* st = ebur128_init(2, kRate,
                                      EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I |
@@ -70,23 +74,24 @@ double timeEbur128(const Signal& s, double& sink)
         std::fprintf(stderr, "ebur128_init failed\n");
         std::exit(1);
     }
-    const double t = seconds([&] {
-        int nextQuery = kQueryEvery;
-        for (int i = 0; i < kFrames; i += kBlock)
+    const double t = seconds(
+        [&]
         {
-            const int n = std::min(kBlock, kFrames - i);
-            ebur128_add_frames_float(st, s.interleaved.data() + 2 * static_cast<size_t>(i),
-                                     static_cast<size_t>(n));
-            if (i + n >= nextQuery)
+            int nextQuery = kQueryEvery;
+            for (int i = 0; i < kFrames; i += kBlock)
             {
-                double m = 0.0, sh = 0.0;
-                ebur128_loudness_momentary(st, &m);
-                ebur128_loudness_shortterm(st, &sh);
-                sink += m + sh;
-                nextQuery += kQueryEvery;
+                const int n = std::min(kBlock, kFrames - i);
+                ebur128_add_frames_float(st, s.interleaved.data() + 2 * static_cast<size_t>(i),
+                                         static_cast<size_t>(n));
+                if (i + n >= nextQuery)
+                {
+                    double loudness = 0.0;
+                    ebur128_loudness_momentary(st, &loudness);
+                    ebur128_loudness_shortterm(st, &loudness);
+                    nextQuery += kQueryEvery;
+                }
             }
-        }
-    });
+        });
     ebur128_destroy(&st);
     return t;
 }
@@ -96,15 +101,15 @@ int main()
 {
     const Signal noise = makeNoise();
     auto analyzer = std::make_unique<lirn::Analyzer>();
-    double best = 1e30, bestReference = 1e30, sink = 0.0;
+    double best = 1e30, bestReference = 1e30;
     // Interleaved, so drift in clock or load hits both alike.
     for (int r = 0; r < kRepetitions; ++r)
     {
         best = std::min(best, timeAnalyzer(*analyzer, noise));
-        bestReference = std::min(bestReference, timeEbur128(noise, sink));
+        bestReference = std::min(bestReference, timeEbur128(noise));
     }
     const double x = kSeconds / best, y = kSeconds / bestReference;
     std::printf("analyzer: %.1f times real time, libebur128: %.1f times real time, ratio %.2f\n", x,
                 y, x / y);
-    return sink == 12345.0 && analyzer->momentary.load() == 0.0f ? 2 : 0; // keeps the queries live
+    return 0;
 }

@@ -62,8 +62,8 @@ void LirnProcessor::releaseResources()
 bool LirnProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {
     const auto in = layout.getMainInputChannelSet();
-    return in == layout.getMainOutputChannelSet()
-           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+    return in == layout.getMainOutputChannelSet() &&
+           (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
 void LirnProcessor::readHostPosition()

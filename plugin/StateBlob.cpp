@@ -98,7 +98,8 @@ bool validVar(Reader& r)
         case kDouble: return payload == 8 && r.skip(8);
         case kBoolTrue:
         case kBoolFalse: return payload == 0;
-        case kArray: return false; // never written by us, and its element count is unchecked by JUCE
+        case kArray:
+            return false; // never written by us, and its element count is unchecked by JUCE
         case kString:
         case kBinary:
         default: return r.skip(payload);

@@ -13,7 +13,7 @@ public:
     /** Fills n samples of L and R at the analysis rate fs; called on the audio thread. */
     void pull(float* L, float* R, int n, double fs) noexcept
     {
-        (void) fs;
+        (void)fs;
         std::fill(L, L + n, 0.0f);
         std::fill(R, R + n, 0.0f);
     }

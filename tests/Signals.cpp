@@ -15,13 +15,15 @@ double gainOf(double dbfs)
     return std::pow(10.0, dbfs / 20.0);
 }
 
-std::vector<float> sine(double rate, double hz, double amplitude, double seconds, double phaseDegrees)
+std::vector<float> sine(double rate, double hz, double amplitude, double seconds,
+                        double phaseDegrees)
 {
     const auto n = static_cast<size_t>(std::llround(seconds * rate));
     std::vector<float> out(n);
     const double phase = phaseDegrees * kPi / 180.0;
     for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<float>(amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / rate + phase));
+        out[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * kPi * hz * static_cast<double>(i) / rate + phase));
     return out;
 }
 
@@ -35,7 +37,8 @@ Stereo sineSegments(double rate, double hz, const std::vector<std::pair<double, 
         const double a = gainOf(dbfs);
         for (size_t i = 0; i < n; ++i, ++t)
         {
-            const auto v = static_cast<float>(a * std::sin(2.0 * kPi * hz * static_cast<double>(t) / rate));
+            const auto v =
+                static_cast<float>(a * std::sin(2.0 * kPi * hz * static_cast<double>(t) / rate));
             s.L.push_back(v);
             s.R.push_back(v);
         }
@@ -46,7 +49,8 @@ Stereo sineSegments(double rate, double hz, const std::vector<std::pair<double, 
 Stereo noise(double rate, double seconds, double amplitude, uint32_t seed)
 {
     std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(static_cast<float>(-amplitude), static_cast<float>(amplitude));
+    std::uniform_real_distribution<float> dist(static_cast<float>(-amplitude),
+                                               static_cast<float>(amplitude));
     const auto n = static_cast<size_t>(std::llround(seconds * rate));
     Stereo s;
     s.L.resize(n);

@@ -55,10 +55,11 @@ TEST_P(AnalyzerSteadyLoudness, MomentaryAndShortTermReadTheLevel)
         EXPECT_NEAR(events[i].shortTerm, c.dbfs, 0.1) << "block " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, AnalyzerSteadyLoudness,
-                         ::testing::Values(SteadyCase { 44100.0, -23.0 }, SteadyCase { 44100.0, -33.0 },
-                                           SteadyCase { 48000.0, -23.0 }, SteadyCase { 48000.0, -33.0 },
-                                           SteadyCase { 96000.0, -23.0 }, SteadyCase { 96000.0, -33.0 }));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, AnalyzerSteadyLoudness,
+    ::testing::Values(SteadyCase { 44100.0, -23.0 }, SteadyCase { 44100.0, -33.0 },
+                      SteadyCase { 48000.0, -23.0 }, SteadyCase { 48000.0, -33.0 },
+                      SteadyCase { 96000.0, -23.0 }, SteadyCase { 96000.0, -33.0 }));
 
 // EBU Tech 3341 cases 3 and 4: alternating levels whose window always holds one whole period.
 class AnalyzerAlternatingLoudness : public ::testing::TestWithParam<double>
@@ -69,7 +70,8 @@ TEST_P(AnalyzerAlternatingLoudness, ShortTermOfThreeSecondPattern)
 {
     const double rate = GetParam();
     auto a = makeAnalyzer();
-    const auto events = feed(*a, rate, repeated(rate, { { -20.0, 1.34 }, { -30.0, 1.66 } }, 5), 1000).events;
+    const auto events =
+        feed(*a, rate, repeated(rate, { { -20.0, 1.34 }, { -30.0, 1.66 } }, 5), 1000).events;
     ASSERT_EQ(events.size(), 150u);
     for (size_t i = 29; i < events.size(); ++i)
         EXPECT_NEAR(events[i].shortTerm, -23.0, 0.1) << "block " << i;
@@ -79,13 +81,15 @@ TEST_P(AnalyzerAlternatingLoudness, MomentaryOfFourHundredMillisecondPattern)
 {
     const double rate = GetParam();
     auto a = makeAnalyzer();
-    const auto events = feed(*a, rate, repeated(rate, { { -20.0, 0.18 }, { -30.0, 0.22 } }, 25), 1000).events;
+    const auto events =
+        feed(*a, rate, repeated(rate, { { -20.0, 0.18 }, { -30.0, 0.22 } }, 25), 1000).events;
     ASSERT_EQ(events.size(), 100u);
     for (size_t i = 3; i < events.size(); ++i)
         EXPECT_NEAR(events[i].momentary, -23.0, 0.1) << "block " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, AnalyzerAlternatingLoudness, ::testing::Values(44100.0, 48000.0, 96000.0));
+INSTANTIATE_TEST_SUITE_P(Rates, AnalyzerAlternatingLoudness,
+                         ::testing::Values(44100.0, 48000.0, 96000.0));
 
 TEST(Analyzer, FullScaleSineInOneChannelIsTheCalibrationPoint)
 {
@@ -131,7 +135,8 @@ TEST(Analyzer, CorrelationAndBalance)
         float rGain;
         float correlation, balance;
     };
-    for (const Case c : { Case { 1.0f, 1.0f, 0.0f }, Case { -1.0f, -1.0f, 0.0f }, Case { 0.5f, 1.0f, -0.6f } })
+    for (const Case c :
+         { Case { 1.0f, 1.0f, 0.0f }, Case { -1.0f, -1.0f, 0.0f }, Case { 0.5f, 1.0f, -0.6f } })
     {
         Stereo s;
         s.L = sine(48000.0, 440.0, 0.5, 1.0);
@@ -182,7 +187,8 @@ TEST(Analyzer, HostBlockSizeDoesNotChangeResults)
         auto a = makeAnalyzer();
         const auto events = feed(*a, 48000.0, s, blockSize).events;
         ASSERT_EQ(events.size(), expected.size()) << blockSize;
-        EXPECT_EQ(std::memcmp(events.data(), expected.data(), sizeof(HistEvent) * events.size()), 0) << blockSize;
+        EXPECT_EQ(std::memcmp(events.data(), expected.data(), sizeof(HistEvent) * events.size()), 0)
+            << blockSize;
         EXPECT_EQ(a->truePeakOvers.load(), reference->truePeakOvers.load());
         EXPECT_EQ(a->samplesSeen.load(), static_cast<int64_t>(s.size()));
     }

@@ -22,7 +22,8 @@ FeedResult feed(Analyzer& analyzer, double rate, const Stereo& signal, int block
     FeedResult result;
     for (size_t i = 0; i < signal.size(); i += static_cast<size_t>(blockSize))
     {
-        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blockSize), signal.size() - i));
+        const int n =
+            static_cast<int>(std::min<size_t>(static_cast<size_t>(blockSize), signal.size() - i));
         analyzer.process(signal.L.data() + i, signal.R.data() + i, n);
         drain(analyzer, result.events);
     }

@@ -102,4 +102,5 @@ TEST_P(AgainstLibebur128, MomentaryShortTermAndTruePeakAgree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AgainstLibebur128, ::testing::Values(44100.0, 48000.0, 96000.0),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& info)
+                         { return std::to_string(static_cast<int>(info.param)); });

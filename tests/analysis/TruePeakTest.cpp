@@ -1,7 +1,7 @@
+#include "TruePeak.h"
 #include "Analyzer.h"
 #include "Feed.h"
 #include "Signals.h"
-#include "TruePeak.h"
 
 #include <gtest/gtest.h>
 

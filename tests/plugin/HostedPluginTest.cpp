@@ -10,7 +10,9 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <tuple>
 
 namespace
@@ -34,14 +36,15 @@ const char* nameOf(Format f)
 class Host : public ::testing::Environment
 {
 public:
+    // No assertions here: gtest turns a failed environment into skipped tests, which CTest passes.
     void SetUp() override
     {
         scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
                       .getNonexistentChildFile("lirn-hosted", "");
         const auto lv2 = scratch.getChildFile(".lv2");
-        ASSERT_TRUE(lv2.createDirectory());
-        ASSERT_TRUE(
-            juce::File(LIRN_LV2_BUNDLE).createSymbolicLink(lv2.getChildFile("LIRN.lv2"), true));
+        if (! lv2.createDirectory() ||
+            ! juce::File(LIRN_LV2_BUNDLE).createSymbolicLink(lv2.getChildFile("LIRN.lv2"), true))
+            problem = "cannot link the LV2 bundle into " + lv2.getFullPathName();
         if (const char* home = std::getenv("HOME"))
             oldHome = home;
         ::setenv("HOME", scratch.getFullPathName().toRawUTF8(), 1);
@@ -67,6 +70,7 @@ public:
     }
 
     juce::File scratch;
+    juce::String problem;
     std::unique_ptr<juce::AudioPluginFormatManager> formats;
     juce::AudioPluginFormat* vst3 = nullptr; // owned by formats
     juce::AudioPluginFormat* lv2Format = nullptr;
@@ -81,6 +85,7 @@ void describe(Format f, juce::PluginDescription& out)
 {
     const juce::String identifier =
         f == Format::vst3 ? juce::File(LIRN_VST3_BUNDLE).getFullPathName() : juce::String(kLv2Uri);
+    ASSERT_TRUE(host->problem.isEmpty()) << host->problem;
     juce::OwnedArray<juce::PluginDescription> found;
     host->format(f).findAllTypesForFile(found, identifier);
     ASSERT_EQ(found.size(), 1) << nameOf(f) << " plug-ins found at " << identifier;
@@ -162,8 +167,7 @@ bool useLayout(juce::AudioPluginInstance& plugin, const juce::AudioChannelSet& s
     return plugin.setBusesLayout(layout);
 }
 
-// Runs the input through in blocks of `block`, the last one short, reusing one buffer as a DAW
-// does.
+// Runs the input through in blocks, the last one short, reusing one buffer as a DAW does.
 juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin,
                                  const juce::AudioBuffer<float>& input, double rate, int block)
 {
@@ -273,7 +277,10 @@ TEST_P(HostedPassthrough, IsBitExactInStereoAndMono)
     ASSERT_TRUE(useLayout(*plugin, juce::AudioChannelSet::stereo()));
     EXPECT_TRUE(bitExact(stereo, process(*plugin, stereo, rate, block))) << "stereo";
 
-    if (useLayout(*plugin, juce::AudioChannelSet::mono()))
+    // VST3 negotiates layouts, so a mono track must get mono; LV2's ports are fixed at stereo.
+    const bool monoAccepted = useLayout(*plugin, juce::AudioChannelSet::mono());
+    EXPECT_TRUE(monoAccepted || format == Format::lv2) << "mono layout refused";
+    if (monoAccepted)
     {
         const auto mono = firstChannel(stereo);
         EXPECT_TRUE(bitExact(mono, process(*plugin, mono, rate, block))) << "mono";

@@ -5,11 +5,10 @@
 
 add_library(lirn_juce_host STATIC)
 lirn_compile_juce_into(lirn_juce_host)
-set(LIRN_HOSTING_SETTINGS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
 target_compile_definitions(lirn_juce_host
     PRIVATE JUCE_STANDALONE_APPLICATION=1
-    PUBLIC ${LIRN_HOSTING_SETTINGS})
-target_link_libraries(lirn_juce_host PUBLIC lirn_juce_headers ${CMAKE_DL_LIBS})
+    PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+target_link_libraries(lirn_juce_host PUBLIC lirn_juce_headers)
 
 add_executable(lirn_hosted_plugin_test
     "${CMAKE_CURRENT_LIST_DIR}/HostedPluginTest.cpp"
@@ -24,4 +23,6 @@ target_compile_definitions(lirn_hosted_plugin_test PRIVATE
 lirn_warnings(lirn_hosted_plugin_test)
 # The test loads the bundles at run time, so they must be built first.
 add_dependencies(lirn_hosted_plugin_test LIRN_VST3 LIRN_LV2)
-gtest_discover_tests(lirn_hosted_plugin_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The cases name themselves; the raw parameter bytes would only clutter the CTest names.
+gtest_discover_tests(lirn_hosted_plugin_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)

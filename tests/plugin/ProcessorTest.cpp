@@ -124,10 +124,12 @@ TEST(Processor, LayoutRules)
     };
     const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_VST3);
-    for (const auto& c : { Case { mono, mono, true }, Case { stereo, stereo, true },
-                           Case { mono, stereo, false }, Case { stereo, mono, false },
-                           Case { juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
-                           Case { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false } })
+    for (const auto& c :
+         { Case { mono, mono, true }, Case { stereo, stereo, true }, Case { mono, stereo, false },
+           Case { stereo, mono, false },
+           Case { juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+           Case { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(),
+                  false } })
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(c.in);
@@ -258,7 +260,8 @@ TEST(Processor, FuzzedBlobsAreSafe)
         if (i % 2 == 1) // corrupt a real blob: same header, damaged body
         {
             fuzz = valid;
-            fuzz[random.nextInt(static_cast<int>(fuzz.getSize()))] = static_cast<char>(random.nextInt(256));
+            fuzz[random.nextInt(static_cast<int>(fuzz.getSize()))] =
+                static_cast<char>(random.nextInt(256));
             fuzz.setSize(static_cast<size_t>(random.nextInt(static_cast<int>(fuzz.getSize())) + 1));
         }
         const auto before = p->state.createCopy();

@@ -42,7 +42,9 @@ TEST(StateBlob, RejectsForeignTruncatedAndOversizedBlobs)
     t.setProperty("tiles", "36,100,102", nullptr);
     const std::string good = blobOf(t);
     const std::string header("LIRN\0", 5);
-    const std::string oneProperty = header + std::string("\x01\x01" "x\0", 4); // count 1, name "x"
+    const std::string oneProperty = header + std::string("\x01\x01"
+                                                         "x\0",
+                                                         4); // count 1, name "x"
     struct Case
     {
         const char* what;
