@@ -1,4 +1,5 @@
 // The analyzer against an independent meter (libebur128) on the same buffers.
+#include "ReferenceMeter.h"
 #include "Analyzer.h"
 #include "Feed.h"
 #include "Signals.h"
@@ -25,29 +26,15 @@ struct Reference
 Reference measure(const Stereo& s, double rate)
 {
     const auto block = static_cast<size_t>(std::lround(0.1 * rate));
-    ebur128_state* st = ebur128_init(2, static_cast<unsigned long>(rate),
-                                     EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK);
+    ReferenceMeter meter(rate, EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK);
     Reference ref;
-    std::vector<float> interleaved(2 * block);
     for (size_t i = 0; i + block <= s.size(); i += block)
     {
-        for (size_t j = 0; j < block; ++j)
-        {
-            interleaved[2 * j] = s.L[i + j];
-            interleaved[2 * j + 1] = s.R[i + j];
-        }
-        ebur128_add_frames_float(st, interleaved.data(), block);
-        double m = 0.0, sh = 0.0;
-        ebur128_loudness_momentary(st, &m);
-        ebur128_loudness_shortterm(st, &sh);
-        ref.momentary.push_back(m);
-        ref.shortTerm.push_back(sh);
+        meter.add(s.L.data() + i, s.R.data() + i, block);
+        ref.momentary.push_back(meter.momentary());
+        ref.shortTerm.push_back(meter.shortTerm());
     }
-    double tpL = 0.0, tpR = 0.0;
-    ebur128_true_peak(st, 0, &tpL);
-    ebur128_true_peak(st, 1, &tpR);
-    ref.truePeakDb = 20.0 * std::log10(std::max({ tpL, tpR, 1e-6 }));
-    ebur128_destroy(&st);
+    ref.truePeakDb = meter.truePeakDb();
     return ref;
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HistEvent.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lirn
+{
+
+/** The per-frame snapshot the meters draw from: levels with ballistics and holds, loudness with
+    gated integrated loudness, loudness range and maxima, stereo, DC, counters, host information
+    and a 10-minute history. Only the render thread touches it. */
+struct MeterData
+{
+    static constexpr size_t kHistoryLength = 6000; // 10 minutes of 100 ms events
+    // The first 29 short-term values after a reset come from windows shorter than 3 s; the
+    // loudness range, defined on 3 s windows, leaves them out.
+    static constexpr size_t kPartialShortTermWindows = 29;
+
+    float peakL = -120.0f, peakR = -120.0f;
+    float holdL = -120.0f, holdR = -120.0f;
+    float rmsL = -120.0f, rmsR = -120.0f;
+    float truePeakL = -120.0f, truePeakR = -120.0f;
+    float truePeakHoldL = -120.0f, truePeakHoldR = -120.0f;
+    float truePeakMax = -120.0f;
+    float momentary = -120.0f, shortTerm = -120.0f;
+    float integrated = -120.0f;
+    float lra = 0.0f;
+    float plr = 0.0f;
+    float psr = 0.0f;
+    float momentaryMax = -120.0f, shortTermMax = -120.0f;
+    float correlation = 0.0f;
+    float correlationMin = 1.0f;
+    float balance = 0.0f;
+    float dcL = 0.0f, dcR = 0.0f;
+    float samplePeakMax = -120.0f;
+    int64_t clipsL = 0, clipsR = 0, truePeakOvers = 0;
+    double sampleRate = 48000.0;
+    int blockSize = 0;
+    float hostBpm = 120.0f;
+    bool hostPlaying = false, hostBpmKnown = false;
+    int channels = 2;
+    std::vector<HistEvent> history;
+    double elapsed = 0.0;
+    int targetIndex = 0;
+
+    // Working state of the update.
+    double holdTimeL = 0.0, holdTimeR = 0.0, truePeakHoldTimeL = 0.0, truePeakHoldTimeR = 0.0;
+    std::vector<float> momentaryHist, shortTermHist;
+    std::vector<double> momentaryPower; // 10^(M/10) of each momentaryHist value, computed once
+    // The short-term values the loudness range uses (full windows above -70 LUFS), kept sorted so
+    // that the range is a look-up, and the sum of their powers in arrival order.
+    std::vector<float> lraValues;
+    double lraPowerSum = 0.0;
+    double gateSum = 0.0;
+    int64_t gateCount = 0;
+    float integratedCalc = -120.0f, lraCalc = 0.0f;
+    float momentaryMaxCalc = -120.0f, shortTermMaxCalc = -120.0f;
+    float historyTruePeakMax = -120.0f, historySamplePeakMax = -120.0f;
+    float plrCalc = 0.0f;
+    int lraCounter = 0;
+
+    MeterData() { history.reserve(kHistoryLength); }
+
+    /** Back to the start: every reading at its silent value, lists freed, history emptied. */
+    void reset();
+};
+
+} // namespace lirn

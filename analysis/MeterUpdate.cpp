@@ -1,0 +1,205 @@
+#include "MeterUpdate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirn
+{
+namespace
+{
+constexpr double kHoldSeconds = 2.5;
+constexpr float kLevelFall = 26.0f; // dB per second
+constexpr float kHoldFall = 14.0f;  // dB per second after the hold time
+
+float dB(float x)
+{
+    return x > 1e-12f ? 20.0f * std::log10(x) : -120.0f;
+}
+
+float smoothing(float k, float d)
+{
+    return std::min(k * d, 1.0f);
+}
+
+/** A level that jumps up and falls at a fixed rate, with a hold that waits, then falls. */
+void peakBallistics(float v, float& level, float& hold, double& holdTime, float d, double dt)
+{
+    level = v >= level ? v : std::max(level - kLevelFall * d, v);
+    if (v >= hold)
+    {
+        hold = v;
+        holdTime = 0.0;
+        return;
+    }
+    holdTime += dt;
+    if (holdTime > kHoldSeconds)
+        hold = std::max(hold - kHoldFall * d, v);
+}
+
+double power(float lufs)
+{
+    return std::pow(10.0, lufs / 10.0);
+}
+
+void addEvent(MeterData& m, const HistEvent& e)
+{
+    if (m.history.size() >= MeterData::kHistoryLength)
+        m.history.erase(m.history.begin());
+    m.history.push_back(e);
+
+    const float M = e.momentary;
+    if (M > -200.0f)
+    {
+        m.momentaryHist.push_back(M);
+        m.momentaryPower.push_back(power(M));
+        if (M > -70.0f)
+        {
+            m.gateSum += m.momentaryPower.back();
+            ++m.gateCount;
+        }
+        m.momentaryMaxCalc = std::max(m.momentaryMaxCalc, M);
+    }
+    const float S = e.shortTerm;
+    if (S > -200.0f)
+    {
+        m.shortTermHist.push_back(S);
+        m.shortTermMaxCalc = std::max(m.shortTermMaxCalc, S);
+        if (S > -70.0f && m.shortTermHist.size() > MeterData::kPartialShortTermWindows)
+        {
+            m.lraValues.insert(std::upper_bound(m.lraValues.begin(), m.lraValues.end(), S), S);
+            m.lraPowerSum += power(S);
+        }
+    }
+    m.historyTruePeakMax = std::max(m.historyTruePeakMax, e.truePeakDb);
+    m.historySamplePeakMax = std::max(m.historySamplePeakMax, e.samplePeakDb);
+
+    if (m.gateCount > 0)
+    {
+        m.integratedCalc =
+            integratedLoudness(m.momentaryHist, m.momentaryPower, m.gateSum, m.gateCount);
+        m.plrCalc = m.historyTruePeakMax - m.integratedCalc;
+    }
+    m.psr = e.psr;
+
+    if (++m.lraCounter >= 10)
+    {
+        m.lraCounter = 0;
+        m.lraCalc = loudnessRange(m.lraValues, m.lraPowerSum);
+    }
+}
+} // namespace
+
+float integratedLoudness(const std::vector<float>& momentaryValues,
+                         const std::vector<double>& powers, double gateSum, int64_t gateCount)
+{
+    if (gateCount <= 0)
+        return -120.0f;
+    const double mean = gateSum / static_cast<double>(gateCount);
+    const double relativeGate = mean <= 1e-24 ? -130.0 : 10.0 * std::log10(mean) - 10.0;
+    double sum = 0.0;
+    int64_t n = 0;
+    for (size_t i = 0; i < momentaryValues.size(); ++i)
+    {
+        const float v = momentaryValues[i];
+        if (v > -70.0f && v > relativeGate)
+        {
+            sum += powers[i];
+            ++n;
+        }
+    }
+    if (n == 0 || sum / static_cast<double>(n) <= 1e-24)
+        return -120.0f;
+    return static_cast<float>(10.0 * std::log10(sum / static_cast<double>(n)));
+}
+
+float loudnessRange(const std::vector<float>& sortedValues, double powerSum)
+{
+    if (sortedValues.size() < 2)
+        return 0.0f;
+    const double mean = powerSum / static_cast<double>(sortedValues.size());
+    const double relativeGate = mean <= 1e-24 ? -140.0 : 10.0 * std::log10(mean) - 20.0;
+    // The values strictly above the gate are the sorted list's tail.
+    const auto first = std::upper_bound(sortedValues.begin(), sortedValues.end(), relativeGate,
+                                        [](double gate, float v) { return gate < v; });
+    const auto n = static_cast<size_t>(sortedValues.end() - first);
+    if (n < 2)
+        return 0.0f;
+    const float* kept = &*first;
+    const auto quantile = [kept, n](double q)
+    {
+        const double position = static_cast<double>(n - 1) * q;
+        const auto i = static_cast<size_t>(position);
+        if (i + 1 >= n)
+            return static_cast<double>(kept[i]);
+        const double f = position - static_cast<double>(i);
+        return kept[i] + (kept[i + 1] - kept[i]) * f;
+    };
+    return static_cast<float>(quantile(0.95) - quantile(0.10));
+}
+
+void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int targetIndex,
+                     std::atomic<bool>& resetRequest, double dt)
+{
+    if (resetRequest.exchange(false))
+    {
+        m.reset();
+        analyzer.resetRequest.store(true);
+    }
+    const auto d = static_cast<float>(dt);
+    const auto& a = analyzer;
+
+    peakBallistics(dB(std::max(a.callPeakL.load(), a.blockPeakL.load())), m.peakL, m.holdL,
+                   m.holdTimeL, d, dt);
+    peakBallistics(dB(std::max(a.callPeakR.load(), a.blockPeakR.load())), m.peakR, m.holdR,
+                   m.holdTimeR, d, dt);
+    peakBallistics(dB(std::max(a.callTruePeakL.load(), a.blockTruePeakL.load())), m.truePeakL,
+                   m.truePeakHoldL, m.truePeakHoldTimeL, d, dt);
+    peakBallistics(dB(std::max(a.callTruePeakR.load(), a.blockTruePeakR.load())), m.truePeakR,
+                   m.truePeakHoldR, m.truePeakHoldTimeR, d, dt);
+
+    m.truePeakMax =
+        std::max({ m.truePeakMax, dB(a.blockTruePeakL.load()), dB(a.blockTruePeakR.load()),
+                   dB(a.callTruePeakL.load()), dB(a.callTruePeakR.load()) });
+    m.samplePeakMax =
+        std::max({ m.samplePeakMax, dB(a.blockPeakL.load()), dB(a.blockPeakR.load()) });
+
+    const float correlation = a.correlation.load();
+    m.rmsL += (a.rmsLDb.load() - m.rmsL) * smoothing(12.0f, d);
+    m.rmsR += (a.rmsRDb.load() - m.rmsR) * smoothing(12.0f, d);
+    m.correlation += (correlation - m.correlation) * smoothing(10.0f, d);
+    m.balance += (a.balance.load() - m.balance) * smoothing(6.0f, d);
+    m.correlationMin = std::min(m.correlationMin, correlation);
+
+    m.momentary = a.momentary.load();
+    m.shortTerm = a.shortTerm.load();
+    m.dcL = a.dcL.load();
+    m.dcR = a.dcR.load();
+    m.clipsL = a.clipsL.load();
+    m.clipsR = a.clipsR.load();
+    m.truePeakOvers = a.truePeakOvers.load();
+    m.sampleRate = a.sampleRate.load();
+    m.channels = a.channels.load();
+    m.blockSize = host.blockSize;
+    m.hostBpm = static_cast<float>(host.bpm);
+    m.hostPlaying = host.playing;
+    m.hostBpmKnown = host.bpmKnown;
+
+    int r = analyzer.histRead.load(std::memory_order_relaxed);
+    while (r != analyzer.histWrite.load(std::memory_order_acquire))
+    {
+        const HistEvent e = analyzer.hist[r];
+        r = (r + 1) % Analyzer::kHistSize;
+        analyzer.histRead.store(r, std::memory_order_release);
+        addEvent(m, e);
+    }
+
+    m.integrated = m.integratedCalc;
+    m.lra = m.lraCalc;
+    m.plr = m.plrCalc;
+    m.momentaryMax = m.momentaryMaxCalc;
+    m.shortTermMax = m.shortTermMaxCalc;
+    m.elapsed += dt;
+    m.targetIndex = std::clamp(targetIndex, 0, 8);
+}
+
+} // namespace lirn

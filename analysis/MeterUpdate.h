@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Analyzer.h"
+#include "MeterData.h"
+
+#include <atomic>
+
+namespace lirn
+{
+
+/** What the processor knows of the host, copied into the meter data every frame. */
+struct HostInfo
+{
+    int blockSize = 0;
+    double bpm = 120.0;
+    bool playing = false;
+    bool bpmKnown = false;
+};
+
+/** One frame of the meter data: ballistics and holds from the analyzer's latest values, then the
+    analyzer's history events drained into the history, the gated integrated loudness, the
+    loudness range and the maxima. When resetRequest is set it is consumed, the record is reset
+    and the analyzer is asked to start over too. Runs on the render thread. */
+void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int targetIndex,
+                     std::atomic<bool>& resetRequest, double dt);
+
+/** Gated integrated loudness (absolute gate -70 LUFS, relative gate -10 LU) of momentary values,
+    given their powers 10^(M/10) and the sum and count of the powers above the absolute gate. */
+float integratedLoudness(const std::vector<float>& momentaryValues,
+                         const std::vector<double>& powers, double gateSum, int64_t gateCount);
+
+/** Loudness range (EBU Tech 3342): 95th minus 10th percentile of the short-term values above the
+    relative gate, given the values above the absolute gate sorted ascending and their power sum. */
+float loudnessRange(const std::vector<float>& sortedValues, double powerSum);
+
+} // namespace lirn

@@ -1,0 +1,208 @@
+#include "Analyzer.h"
+#include "FileAnalysis.h"
+#include "MeterUpdate.h"
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace lirn;
+using namespace lirn::test;
+
+namespace
+{
+FileAnalysis measureSegments(const std::vector<std::pair<double, double>>& segments,
+                             double rate = 48000.0)
+{
+    const Stereo s = sineSegments(rate, 1000.0, segments);
+    ProgrammeMeter meter(rate);
+    meter.add(s.L.data(), s.R.data(), static_cast<int>(s.size()));
+    return meter.result();
+}
+
+// Drives the update directly from the analyzer's outputs, one frame at a time.
+struct Frames
+{
+    std::unique_ptr<Analyzer> analyzer = std::make_unique<Analyzer>();
+    MeterData meters;
+    std::atomic<bool> resetRequest { false };
+
+    void step(double dt) { updateMeterData(meters, *analyzer, HostInfo {}, 0, resetRequest, dt); }
+
+    void setPeakL(float linear)
+    {
+        analyzer->callPeakL.store(linear);
+        analyzer->blockPeakL.store(linear);
+    }
+
+    // Writes an event into the history ring as the audio thread would.
+    void push(const HistEvent& e)
+    {
+        const int w = analyzer->histWrite.load();
+        analyzer->hist[w] = e;
+        analyzer->histWrite.store((w + 1) % Analyzer::kHistSize);
+    }
+};
+
+HistEvent event(float momentary, float shortTerm)
+{
+    HistEvent e;
+    e.momentary = momentary;
+    e.shortTerm = shortTerm;
+    return e;
+}
+} // namespace
+
+// EBU Tech 3341 cases 1 and 2 and a relative-gate case: 1 kHz stereo tones.
+TEST(MeterData, IntegratedLoudnessIsGated)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> segments;
+    };
+    const Case cases[] = {
+        { "steady with quiet edges", { { -36, 10 }, { -23, 60 }, { -36, 10 } } },
+        { "absolute gate", { { -72, 10 }, { -36, 10 }, { -23, 60 }, { -36, 10 }, { -72, 10 } } },
+        { "relative gate", { { -26, 20 }, { -20, 20.1 }, { -26, 20 } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = measureSegments(c.segments);
+        EXPECT_NEAR(r.integratedLufs, -23.0, 0.1) << c.what;
+        EXPECT_NEAR(r.plrDb, r.truePeakMaxDbtp - r.integratedLufs, 1e-4) << c.what;
+    }
+}
+
+// EBU Tech 3342 cases: 20 s segments of a 1 kHz stereo tone.
+TEST(MeterData, LoudnessRange)
+{
+    struct Case
+    {
+        std::vector<double> levels;
+        double expected;
+    };
+    const Case cases[] = { { { -20, -30 }, 10 },
+                           { { -20, -15 }, 5 },
+                           { { -40, -20 }, 20 },
+                           { { -50, -35, -20, -35, -50 }, 15 } };
+    for (const auto& c : cases)
+    {
+        std::vector<std::pair<double, double>> segments;
+        for (double level : c.levels)
+            segments.push_back({ level, 20.0 });
+        const auto r = measureSegments(segments);
+        EXPECT_NEAR(r.lraLu, c.expected, 1.0);
+        std::printf("LRA case %g LU: measured %.3f LU, error %+.3f LU\n", c.expected, r.lraLu,
+                    r.lraLu - c.expected);
+    }
+}
+
+TEST(MeterData, QuantilesInterpolateAndGatesApply)
+{
+    const auto range = [](std::vector<float> values)
+    {
+        double sum = 0.0;
+        for (float v : values)
+            sum += std::pow(10.0, v / 10.0);
+        return loudnessRange(values, sum);
+    };
+    // 11 values -30..-20 LUFS: the 10 % quantile is -29, the 95 % quantile -20.5.
+    std::vector<float> values;
+    for (int i = 0; i <= 10; ++i)
+        values.push_back(-30.0f + static_cast<float>(i));
+    EXPECT_NEAR(range(values), 8.5f, 1e-4f);
+    // The relative gate (20 LU under the mean power) drops the quiet tail: -60 goes.
+    EXPECT_NEAR(range({ -60.0f, -25.0f, -24.0f, -23.0f }), 1.7f, 1e-4f);
+    EXPECT_EQ(range({ -60.0f, -20.0f }), 0.0f); // one value passes the gate
+    EXPECT_EQ(range({ -20.0f }), 0.0f);
+    EXPECT_EQ(integratedLoudness({ -120.0f, -80.0f }, { 1e-12, 1e-8 }, 0.0, 0), -120.0f);
+}
+
+TEST(MeterData, LevelFallsAndHoldWaitsThenFalls)
+{
+    Frames f;
+    f.setPeakL(1.0f);
+    f.step(0.01);
+    EXPECT_FLOAT_EQ(f.meters.peakL, 0.0f);
+    EXPECT_FLOAT_EQ(f.meters.holdL, 0.0f);
+    f.setPeakL(0.0f);
+    for (int i = 0; i < 100; ++i) // 1 s of silence
+        f.step(0.01);
+    EXPECT_NEAR(f.meters.peakL, -26.0f, 0.01f);
+    EXPECT_FLOAT_EQ(f.meters.holdL, 0.0f);
+    for (int i = 0; i < 150; ++i) // 2.5 s in: the hold has waited
+        f.step(0.01);
+    EXPECT_NEAR(f.meters.holdL, 0.0f, 0.15f);
+    for (int i = 0; i < 100; ++i)
+        f.step(0.01);
+    EXPECT_NEAR(f.meters.holdL, -14.0f, 0.2f);
+    EXPECT_FLOAT_EQ(f.meters.peakR, -120.0f);
+    EXPECT_FLOAT_EQ(f.meters.samplePeakMax, 0.0f);
+}
+
+TEST(MeterData, HistoryKeepsTheNewestSixThousandEventsInOrder)
+{
+    Frames f;
+    for (int i = 0; i < 6001; ++i)
+    {
+        f.push(event(-30.0f, static_cast<float>(i)));
+        if (i % 1000 == 999)
+            f.step(0.1);
+    }
+    f.step(0.1);
+    ASSERT_EQ(f.meters.history.size(), 6000u);
+    EXPECT_EQ(f.meters.history.front().shortTerm, 1.0f);
+    EXPECT_EQ(f.meters.history.back().shortTerm, 6000.0f);
+    EXPECT_EQ(f.meters.shortTermHist.size(), 6001u);
+}
+
+TEST(MeterData, IntegratedWaitsForLoudBlocksAndLraForLoudShortTerm)
+{
+    Frames f;
+    for (int i = 0; i < 40; ++i)
+        f.push(event(i < 3 ? -120.0f : -75.0f, -75.0f));
+    f.step(0.1);
+    EXPECT_EQ(f.meters.momentaryHist.size(), 40u);
+    EXPECT_EQ(f.meters.integrated, -120.0f);
+    EXPECT_EQ(f.meters.lra, 0.0f);
+    EXPECT_EQ(f.meters.plr, 0.0f);
+    f.push(event(-20.0f, -20.0f));
+    f.step(0.1);
+    EXPECT_FLOAT_EQ(f.meters.integrated, -20.0f);
+    EXPECT_FLOAT_EQ(f.meters.momentaryMax, -20.0f);
+}
+
+TEST(MeterData, ResetsOfBothSidesAndOfTheAnalyzerAlone)
+{
+    Frames f;
+    Stereo s = sineSegments(48000.0, 1000.0, { { -10.0, 5.0 } });
+    s.L[10] = 1.0f;
+    f.analyzer->prepare(48000.0);
+    f.analyzer->process(s.L.data(), s.R.data(), 4800 * 20);
+    f.step(0.1);
+    ASSERT_GT(f.meters.integrated, -11.0f);
+    ASSERT_EQ(f.meters.clipsL, 1);
+    const auto historyBefore = f.meters.history.size();
+
+    // The analyzer alone starts over (a file was loaded): what was gathered stays.
+    f.analyzer->resetRequest.store(true);
+    f.analyzer->process(s.L.data() + 1000, s.R.data() + 1000, 100);
+    f.step(0.1);
+    EXPECT_GT(f.meters.integrated, -11.0f);
+    EXPECT_EQ(f.meters.history.size(), historyBefore);
+    EXPECT_GT(f.meters.momentaryMax, -11.0f);
+    EXPECT_EQ(f.meters.clipsL, 0);
+
+    // A meter reset clears this record and asks the analyzer to start over too.
+    f.resetRequest.store(true);
+    f.step(0.1);
+    EXPECT_FALSE(f.resetRequest.load());
+    EXPECT_TRUE(f.analyzer->resetRequest.load());
+    EXPECT_EQ(f.meters.integrated, -120.0f);
+    EXPECT_TRUE(f.meters.history.empty());
+    EXPECT_TRUE(f.meters.momentaryHist.empty());
+    EXPECT_EQ(f.meters.elapsed, 0.1);
+}
