@@ -1,48 +1,142 @@
 #include "Editor.h"
 
-namespace
-{
-constexpr int kWidth = 1100;
-constexpr int kHeight = 680;
-
-juce::String reading(float db)
-{
-    return db <= -99.0f ? juce::String("--.-") : juce::String(db, 1);
-}
-} // namespace
+#include "DevOverrides.h"
+#include "Prefs.h"
 
 juce::AudioProcessorEditor* LirnProcessor::createEditor()
 {
     return new LirnEditor(*this);
 }
 
-LirnEditor::LirnEditor(LirnProcessor& processor)
-    : juce::AudioProcessorEditor(processor), lirn(processor)
+LirnEditor::LirnEditor(LirnProcessor& p) : juce::AudioProcessorEditor(p), processor(p), canvas(p)
 {
-    lirn.addChangeListener(this);
-    setSize(kWidth, kHeight);
-    startTimerHz(10);
+    setOpaque(true);
+    setLookAndFeel(&lookAndFeel);
+    // Menus and panels opened from anywhere in the editor pick the style up from the default.
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+
+    addAndMakeVisible(overlay);
+    // Buttons with empty actions open menus and panels that are not built yet.
+    const std::pair<BarButton*, std::function<void()>> shown[] = {
+        { &prevButton, [this] { stepPreset(-1); } },
+        { &nextButton, [this] { stepPreset(+1); } },
+        { &presetButton, [] {} },
+        { &layoutButton, [] {} },
+        { &paletteButton, [] {} },
+        { &autoButton, [this] { cycleAuto(); } },
+        { &filmButton, [this] { showFilmMenu(); } },
+        { &hideButton, [this] { showChrome(false); } },
+        { &settingsButton, [] {} },
+        { &aboutButton, [] {} },
+    };
+    for (const auto& [button, click] : shown)
+    {
+        addAndMakeVisible(*button);
+        button->onClick = click;
+    }
+
+    addChildComponent(pauseButton);
+    addChildComponent(ejectButton);
+    addChildComponent(timeline);
+    addChildComponent(sourceButton);
+    sourceButton.onClick = [this] { applySource(processor.source.load() == 1 ? 0 : 1, false); };
+    addChildComponent(pinButton);
+    pinButton.onClick = [this] { setPinned(! pinned, false); };
+    addChildComponent(updateButton);
+    updateButton.accent = true;
+    updateButton.colour = juce::Colour(0xFFB8F2E6);
+    updateButton.onClick = [] {};
+
+    processor.filmFolder = lirnPrefs().getValue("filmDir", {});
+    if (isStandalone())
+    {
+        int source = lirnPrefs().getIntValue("source", 0);
+        if (const auto env = environmentText("LIRN_SOURCE"))
+            source = env->getIntValue();
+        if (source == 1)
+            applySource(1, true);
+    }
+    checkForUpdate(false);
+
+    pauseButton.onClick = [] {};
+    ejectButton.onClick = [] {};
+    setWantsKeyboardFocus(true);
+    processor.addChangeListener(this);
+
+    tiles = { 1 };
+    readState();
+    applyDeveloperOverrides();
+    sendTiles();
+
+    glContext.setRenderer(&canvas);
+    // The bar and the panels are ordinary components painted over the GL picture.
+    glContext.setComponentPaintingEnabled(true);
+    glContext.setContinuousRepainting(true);
+    glContext.setSwapInterval(1);
+    glContext.attachTo(*this);
+
+    int w = 1100, h = 680;
+    {
+        const juce::ScopedLock sl(processor.stateLock);
+        w = processor.state.getProperty("w", 1100);
+        h = processor.state.getProperty("h", 680);
+    }
+    if (w < 520 || h < 320)
+    {
+        w = 1100;
+        h = 680;
+    }
+    setResizable(true, true);
+    maxSize = displaysMaxSize();
+    setResizeLimits(520, 320, maxSize.width, maxSize.height);
+
+    startTimer(50);
+    setSize(juce::jmin(w, maxSize.width), juce::jmin(h, maxSize.height));
+
+    auto look = processor.copyFilmLook();
+    applyFilmLookEnv(look);
+    processor.setFilmLook(look);
+    startFilmFromEnvironment();
 }
 
 LirnEditor::~LirnEditor()
 {
-    lirn.removeChangeListener(this);
+    processor.removeChangeListener(this);
+    // The canvas frees its GL objects in the context's closing callback.
+    glContext.detach();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
 }
 
-void LirnEditor::paint(juce::Graphics& g)
+void LirnEditor::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    g.fillAll(juce::Colour(0xff07070b));
-    g.setColour(juce::Colour(0xffdcd0ff));
-    g.setFont(28.0f);
-    g.drawText("LIRN", getLocalBounds().removeFromTop(getHeight() / 2),
-               juce::Justification::centredBottom);
+    readState();
+}
 
-    const auto& a = lirn.analyzer;
-    const float truePeak = juce::jmax(a.callTruePeakL.load(), a.callTruePeakR.load());
-    const juce::String line = "M " + reading(a.momentary.load()) + " LUFS   S " +
-                              reading(a.shortTerm.load()) + " LUFS   TP " +
-                              reading(juce::Decibels::gainToDecibels(truePeak, -120.0f)) + " dBTP";
-    g.setFont(16.0f);
-    g.drawText(line, getLocalBounds().removeFromBottom(getHeight() / 2).removeFromTop(40),
-               juce::Justification::centred);
+bool LirnEditor::isStandalone() const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+double LirnEditor::now()
+{
+    return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+LirnEditor::Extent LirnEditor::displaysMaxSize()
+{
+    Extent size;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    {
+        size.width = juce::jmax(size.width, display.userArea.getWidth());
+        size.height = juce::jmax(size.height, display.userArea.getHeight());
+    }
+    if (size.width < 520 || size.height < 320)
+        size = { 3840, 2160 };
+    return size;
+}
+
+juce::DocumentWindow* LirnEditor::documentWindow() const
+{
+    return dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
 }

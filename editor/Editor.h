@@ -1,25 +1,151 @@
 #pragma once
 
+#include "BarButton.h"
+#include "Canvas.h"
+#include "LookAndFeel.h"
+#include "Palettes.h"
 #include "Processor.h"
+#include "TileOverlay.h"
+#include "Timeline.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
 
-/** The plug-in window. For now a plain panel with the live loudness and peak readings. */
+#include <memory>
+#include <vector>
+
+/** Minutes and seconds of a time: 65.7 gives 1:05; negative times give 0:00. */
+juce::String mmss(double seconds);
+
+/** The plug-in's window: the OpenGL canvas, the tile overlay and a bar of text buttons on top.
+    Its members are public because the overlay, the panels and the menus work on them. */
 class LirnEditor : public juce::AudioProcessorEditor,
-                   private juce::ChangeListener,
-                   private juce::Timer
+                   public juce::FileDragAndDropTarget,
+                   public juce::ChangeListener,
+                   public juce::Timer
 {
 public:
+    /** The newest release seen by the update check. */
+    struct UpdateInfo
+    {
+        juce::String version, macUrl, winUrl, page, notes;
+    };
+
+    /** A width and a height in logical pixels. */
+    struct Extent
+    {
+        int width = 0, height = 0;
+    };
+
     explicit LirnEditor(LirnProcessor& processor);
     ~LirnEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    /** Places the bar buttons; called on resize and whenever a label changes. */
+    void layoutBar();
+    /** Shows a one-line message in the bar for some seconds. */
+    void setFlash(const juce::String& text, double seconds);
+    /** Clears an expired flash message; true when it did. */
+    bool expireFlash(double nowSeconds);
+    void setPinned(bool pin, bool quiet);
+    /** Shrinks a window that outgrew its display, a bounded number of times. */
+    void guardSize();
+
+    // Editor state (preferences and the state tree).
+    void readState();
+    void writeState();
+    // Presets, layouts and palettes.
+    void applyPreset(int index);
+    void stepPreset(int direction);
+    void applyLayout(int index);
+    void setPalette(int index);
+    void cycleAuto();
+    /** Hands `tiles` to the canvas under its lock. */
+    void sendTiles();
+    // Sources and transport.
+    void applySource(int source, bool quiet);
+    void updateTransport();
+    void openFile();
+    void loadFile(const juce::File& file);
+    static bool isAudioFile(const juce::String& path);
+    // Film and update check.
+    void showFilmMenu();
+    void applyFilmLookEnv(LirnProcessor::FilmLook& look);
+    void checkForUpdate(bool manual);
+
+    /** True in the stand-alone application, false in every plug-in host. */
+    bool isStandalone() const;
+    /** The high-resolution clock in seconds. */
+    static double now();
+    /** A palette colour as an opaque colour, components rounded to the nearest byte. */
+    static juce::Colour toColour(const lirn::RGB& c);
+    /** The largest user-area width and height over all displays, or 3840 by 2160. */
+    static Extent displaysMaxSize();
+
+    LirnProcessor& processor;
+    lirn::Canvas canvas;
+    bool chromeHidden = false;
+    std::vector<int> tiles { 1 };
+    UpdateInfo update;
+    bool updateAvailable = false;
+    Extent maxSize;
+    int guardCount = 0;
+    double guardWindowStart = 0.0;
+    BarButton updateButton { "UPDATE" };
+    bool dragOver = false;
+    bool nothingPlaying = false;
+    LirnLookAndFeel lookAndFeel;
+    juce::OpenGLContext glContext;
+    TileOverlay overlay { this };
+    BarButton prevButton { "<" }, nextButton { ">" }, presetButton { "CONTROL ROOM" },
+        layoutButton { "LAYOUT" }, paletteButton { "PALETTE" }, autoButton { "AUTO" },
+        filmButton { "FILM" }, hideButton { "HIDE" }, settingsButton { "SETTINGS" },
+        aboutButton { "?" }, pauseButton { "PAUSE" }, ejectButton { "EJECT" },
+        sourceButton { "INPUT" }, pinButton { "PIN" };
+    Timeline timeline { this };
+    std::unique_ptr<juce::FileChooser> chooser;
+    double silenceSince = 0.0;
+    bool focusGrabbed = false;
+    int tickCount = 0;
+    juce::String presetName { "control room" };
+    juce::String flashText;
+    double flashUntil = 0.0;
+    bool filming = false;
+    double systemStartedAt = 0.0;
+    bool systemHintShown = false;
+    bool pinned = false;
+    juce::Rectangle<int> savedWindowBounds;
+    bool windowSetUp = false;
 
 private:
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { repaint(); }
-    void timerCallback() override { repaint(); }
-
-    LirnProcessor& lirn;
+    /** Shows or hides the bar and the overlays; showing takes the keyboard focus. */
+    void showChrome(bool show);
+    // The file player's operations, reached through the editor until the processor has them.
+    void playerPlayPause();
+    void playerSeek(double seconds);
+    void applyDeveloperOverrides();
+    void startFilmFromEnvironment();
+    void setButtonVisibility();
+    void paintFlash(juce::Graphics& g, int left, int edge);
+    bool paintFileInfo(juce::Graphics& g, int edge);
+    void repaintOverlay() { overlay.repaint(); }
+    juce::DocumentWindow* documentWindow() const;
+    /** Once shown in the stand-alone window: title-bar buttons and the stored pinned mode. */
+    void setUpWindow();
+    void tickFilm();
+    void tickAutoCycle();
+    void tickSilence(double nowSeconds);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LirnEditor)
 };

@@ -110,6 +110,21 @@ int clampLayoutIndex(int index)
     return std::clamp(index, 0, kNumLayouts - 1);
 }
 
+int layoutForTileCount(int count)
+{
+    if (count < 2)
+        return 0; // "single"
+    if (count == 2)
+        return 1; // "two columns"
+    if (count == 3)
+        return 7; // "three columns"
+    if (count == 4)
+        return 9; // "2 x 2"
+    if (count <= 6)
+        return 12; // "3 x 2"
+    return 14;     // "3 x 3"
+}
+
 TileRect placeTile(const Layout& layout, int i, float x, float y, float w, float h)
 {
     const TileRect& r = layout.rect[i];

@@ -24,6 +24,9 @@ extern const Layout kLayouts[kNumLayouts];
 /** Layout indices out of range are used as the nearest end: -1 as 0, 20 as 19. */
 int clampLayoutIndex(int index);
 
+/** The layout a tile list opens in when only its ids are given, by their number. */
+int layoutForTileCount(int count);
+
 /** Tile i of a layout placed in the area (x, y, w, h). */
 TileRect placeTile(const Layout& layout, int i, float x, float y, float w, float h);
 

@@ -67,3 +67,10 @@ TEST(Layouts, IndexClampingAndPlacement)
     EXPECT_FLOAT_EQ(t.w, 380.0f);
     EXPECT_FLOAT_EQ(t.h, 300.0f);
 }
+
+TEST(Layouts, TileCountPicksTheLayout)
+{
+    const int expected[] = { 0, 0, 1, 7, 9, 12, 12, 14, 14, 14, 14 };
+    for (int n = 0; n < 11; ++n)
+        EXPECT_EQ(layoutForTileCount(n), expected[n]) << n;
+}

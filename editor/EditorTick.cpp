@@ -1,0 +1,155 @@
+// The 20 Hz tick that polls the processor and the canvas.
+#include "Editor.h"
+
+#include <cstdio>
+
+void LirnEditor::timerCallback()
+{
+    auto& offline = processor.offline;
+    if (offline.active.load() && offline.done)
+    {
+        if (processor.filmError.isEmpty())
+            std::fprintf(stderr, "LIRN offline: wrote %s\n", offline.outPath.toRawUTF8());
+        else
+            std::fprintf(stderr, "LIRN offline: %s\n", processor.filmError.toRawUTF8());
+        // Stopped so the line is printed once while the quit request is handled.
+        stopTimer();
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+        return;
+    }
+
+    const double t = now();
+    if (! focusGrabbed && isShowing())
+    {
+        grabKeyboardFocus();
+        focusGrabbed = true;
+    }
+    setUpWindow();
+
+    // Display geometry is re-read only every 2 s to keep the tick cheap.
+    if (++tickCount % 40 == 0)
+    {
+        const auto size = displaysMaxSize();
+        if (size.width != maxSize.width || size.height != maxSize.height)
+        {
+            maxSize = size;
+            setResizeLimits(520, 320, maxSize.width, maxSize.height);
+        }
+    }
+
+    expireFlash(t);
+    tickFilm();
+
+    const auto presetLabel = presetName.toUpperCase();
+    if (presetLabel != presetButton.label)
+    {
+        presetButton.label = presetLabel;
+        layoutBar();
+        presetButton.repaint();
+    }
+
+    tickAutoCycle();
+    if (chromeHidden)
+        repaintOverlay(); // its hover hints fade
+
+    if (filming && static_cast<juce::int64>(t * 2.0) % 2 == 1 && flashText != "filming...")
+        setFlash("filming...", 1.0);
+
+    const bool loaded = processor.player.loaded.load();
+    if (loaded != timeline.isVisible() && ! chromeHidden)
+    {
+        resized();
+        repaint();
+    }
+    if (loaded)
+    {
+        if (processor.player.playing.load() != pauseButton.accent)
+            updateTransport();
+        if (! chromeHidden)
+            repaint(0, 0, getWidth(), juce::jmin(34, getHeight()));
+    }
+    tickSilence(t);
+}
+
+void LirnEditor::tickFilm()
+{
+    if (processor.filmEvent.exchange(false))
+    {
+        const juce::File file(processor.filmLastPath);
+        // Only ever a file: a directory here would be the films folder itself.
+        const auto removeFile = [&file]
+        {
+            if (file.existsAsFile())
+                file.deleteFile();
+        };
+        if (processor.filmError.isNotEmpty())
+        {
+            setFlash("film failed: " + processor.filmError, 7.0);
+            processor.filmError.clear();
+            removeFile();
+        }
+        else if (! file.existsAsFile() || file.getSize() <= 1000)
+        {
+            setFlash("film failed, nothing was recorded", 5.0);
+            removeFile();
+        }
+        else
+        {
+            setFlash("saved " + file.getFileName(), 5.0);
+            file.revealToUser();
+        }
+        filming = false;
+        filmButton.label = "FILM";
+        filmButton.lit = false;
+        layoutBar();
+        filmButton.repaint();
+    }
+
+    if (processor.recorder.recording.load() && ! filming)
+    {
+        filming = true;
+        filmButton.label = "STOP";
+        filmButton.lit = true;
+        layoutBar();
+        filmButton.repaint();
+    }
+}
+
+void LirnEditor::tickAutoCycle()
+{
+    // The canvas changes tiles by itself while auto-cycling; follow it.
+    if (canvas.autoBars.load() <= 0)
+        return;
+    std::vector<int> current;
+    {
+        const juce::ScopedLock sl(canvas.lock);
+        current = canvas.currentTiles;
+    }
+    if (current.size() == tiles.size() && current != tiles)
+    {
+        tiles = current;
+        writeState();
+        repaintOverlay();
+    }
+}
+
+void LirnEditor::tickSilence(double t)
+{
+    if (processor.analyzer.momentary.load() < -60.0f)
+    {
+        if (silenceSince == 0.0)
+            silenceSince = t;
+    }
+    else
+    {
+        silenceSince = 0.0;
+    }
+    const bool silent = isStandalone() && ! chromeHidden && ! processor.player.loaded.load() &&
+                        silenceSince > 0.0 && t - silenceSince > 2.0;
+    if (silent != nothingPlaying)
+    {
+        nothingPlaying = silent;
+        repaintOverlay();
+    }
+}

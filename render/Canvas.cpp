@@ -1,0 +1,128 @@
+#include "Canvas.h"
+
+#include "MeterUpdate.h"
+#include "Processor.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace juce::gl;
+
+namespace lirn
+{
+
+Canvas::Canvas(LirnProcessor& p) : processor(p)
+{
+    timeSource = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::destroyContent(Tile& tile, bool releaseGl)
+{
+    if (tile.content != nullptr && releaseGl)
+        tile.content->release(gfx);
+    tile.content.reset();
+    tile.id = -1;
+}
+
+void Canvas::newOpenGLContextCreated()
+{
+    ready = gfx.buildShaders() && gfx.buildAtlas();
+    features.prepare(processor.analyzer.sampleRate.load());
+    // The old context's objects are gone with it; nothing to release.
+    for (auto& tile : tiles)
+        destroyContent(tile, false);
+
+    const juce::ScopedLock sl(lock);
+    if (! tilesDirty)
+        pendingTiles = currentTiles;
+    tilesDirty = true;
+    lastFrameTime = 0.0;
+}
+
+void Canvas::openGLContextClosing()
+{
+    for (auto& tile : tiles)
+        destroyContent(tile, true);
+    if (filmFrameBuffer.getFrameBufferID() != 0)
+    {
+        // Freed by hand: JUCE skips it when the context is not its own (see Gfx).
+        GLuint texture = filmFrameBuffer.getTextureID(), frame = filmFrameBuffer.getFrameBufferID();
+        glDeleteTextures(1, &texture);
+        glDeleteFramebuffers(1, &frame);
+    }
+    filmFrameBuffer.release();
+    if (overlayTexture != 0)
+        glDeleteTextures(1, &overlayTexture);
+    overlayTexture = 0;
+    gfx.release();
+    ready = false;
+}
+
+void Canvas::renderOpenGL()
+{
+    if (! ready)
+        return;
+    GLint window = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
+    auto* context = juce::OpenGLContext::getCurrentContext();
+    const double scale = context != nullptr ? context->getRenderingScale() : 1.0;
+    auto* component = context != nullptr ? context->getTargetComponent() : nullptr;
+    const double w = component != nullptr ? component->getWidth() * scale : 0.0;
+    const double h = component != nullptr ? component->getHeight() * scale : 0.0;
+    renderFrame(w, h, scale, static_cast<unsigned>(window));
+}
+
+void Canvas::renderFrame(double width, double height, double scale, unsigned target)
+{
+    if (! ready)
+        return;
+    renderScale.store(scale);
+    const double now = timeSource();
+    dt = lastFrameTime > 0.0 ? std::min(now - lastFrameTime, 0.1) : 1.0 / 60.0;
+    lastFrameTime = now;
+    clock += speed.load() * dt;
+
+    fpsCount += 1;
+    if (now - fpsTime >= 1.0)
+    {
+        fps.store(fpsCount);
+        fpsCount = 0;
+        fpsTime = now;
+    }
+
+    Transport transport;
+    transport.bpm = processor.hostBpm.load();
+    transport.ppq = processor.hostPpq.load();
+    transport.playing = processor.hostPlaying.load();
+    transport.bpmKnown = processor.hostBpmKnown.load();
+    features.update(processor.analyzer, now, transport, sensitivity.load());
+    updateMeters(dt);
+    applyPending();
+    autoCycle();
+    // Film stop and finish, film start and the offline loop plug in here.
+
+    const int W = std::max(static_cast<int>(width), 8);
+    const int H = std::max(static_cast<int>(height), 8);
+    const int top = chromeHidden.load()
+                        ? 0
+                        : static_cast<int>(std::lround(topInset.load() * renderScale.load()));
+    renderPass(W, H, top, target, W, H, false);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, W, H);
+}
+
+void Canvas::updateMeters(double frameDt)
+{
+    HostInfo host;
+    host.blockSize = processor.hostBlockSize.load();
+    host.bpm = processor.hostBpm.load();
+    host.playing = processor.hostPlaying.load();
+    host.bpmKnown = processor.hostBpmKnown.load();
+    updateMeterData(meterData, processor.analyzer, host, targetIndex.load(), meterResetRequest,
+                    frameDt);
+}
+
+} // namespace lirn

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Content.h"
+#include "ContentFactory.h"
+#include "Features.h"
+#include "Gfx.h"
+#include "Layouts.h"
+#include "MeterData.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LirnProcessor;
+
+namespace lirn
+{
+
+/** The OpenGL renderer behind the editor's main area: runs the frame loop (clock, features,
+    meter data, queued editor changes, auto-cycle) and draws every tile's content into one scene
+    composited with glow and stars. Settings are atomics written by the editor; the tile lists,
+    queued clicks and published hits are guarded by `lock`. */
+class Canvas : public juce::OpenGLRenderer
+{
+public:
+    struct Tile
+    {
+        int id = -1;
+        std::unique_ptr<Content> content;
+    };
+
+    struct Action
+    {
+        int tile = 0;
+        int action = 0;
+    };
+
+    explicit Canvas(LirnProcessor& processor);
+    ~Canvas() override;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    /** Queues a click on a tile's hit region; applied on the next frame. Any thread. */
+    void click(int tile, int action);
+
+    /** One frame into `target` at a physical size; runs in any current GL context. */
+    void renderFrame(double width, double height, double scale, unsigned target);
+    /** Meter data for this frame (consumes meterResetRequest). */
+    void updateMeters(double frameDt);
+    /** Applies the editor's pending tile list and queued clicks. */
+    void applyPending();
+    /** Replaces visuals on every autoBars-th bar tick. */
+    void autoCycle();
+    /** Draws the tiles into a scene of width x height and composites it onto target. */
+    void renderPass(int width, int height, int top, unsigned target, int outW, int outH, bool film);
+
+    // Settings, written by the editor.
+    std::atomic<int> paletteIndex { 0 };
+    std::atomic<int> layoutIndex { 9 };
+    std::atomic<int> topInset { 34 };
+    std::atomic<int> targetIndex { 0 };
+    std::atomic<float> glow { 1.05f };
+    std::atomic<float> speed { 1.0f };
+    std::atomic<float> sensitivity { 1.0f };
+    std::atomic<float> lineWeight { 1.0f };
+    std::atomic<float> stars { 0.85f };
+    std::atomic<bool> chromeHidden { false };
+    std::atomic<bool> meterResetRequest { false };
+    std::atomic<int> autoBars { 0 };
+    std::atomic<double> renderScale { 1.0 };
+    std::atomic<int> fps { 0 };
+
+    LirnProcessor& processor;
+    Gfx gfx;
+    Features features;
+    MeterData meterData;
+    std::vector<Tile> tiles;
+
+    juce::CriticalSection lock;
+    std::vector<int> pendingTiles;
+    std::vector<int> currentTiles { 1 };
+    bool tilesDirty = true;
+    std::vector<Action> pendingActions;
+    std::vector<Hit> publishedHits;
+
+    std::vector<Hit> hits;
+    std::vector<TileRect> tileRects;
+    double lastFrameTime = 0.0;
+    double clock = 0.0;
+    double fpsTime = 0.0;
+    int fpsCount = 0;
+    double dt = 1.0 / 60.0;
+    bool ready = false;
+
+    juce::OpenGLFrameBuffer filmFrameBuffer;
+    std::vector<unsigned char> readback;
+    int filmWidth = 0, filmHeight = 0;
+    double filmStartMs = 0.0, lastPushed = -1.0;
+    unsigned overlayTexture = 0;
+    std::vector<unsigned char> overlayPixels;
+    int offlineFrame = -1;
+
+    uint32_t rng = 0;
+    int barCount = 0;
+
+    /** Makes a tile's content from its id; replaceable so tests can supply their own. */
+    std::function<std::unique_ptr<Content>(int)> contentFactory = createContent;
+    /** Seconds of a monotonic clock; replaceable so a headless driver can step time. */
+    std::function<double()> timeSource;
+
+private:
+    void destroyContent(Tile& tile, bool releaseGl);
+    std::vector<Action> takenActions; // reused so applying clicks does not allocate
+    std::vector<int> cycleScratch;
+
+    JUCE_DECLARE_NON_COPYABLE(Canvas)
+};
+
+} // namespace lirn

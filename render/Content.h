@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Palettes.h"
+
+#include <vector>
+
+namespace lirn
+{
+
+class Gfx;
+class Features;
+struct MeterData;
+
+/** A clickable region published by a content, in scene pixels. */
+struct Hit
+{
+    float x = 0, y = 0, w = 0, h = 0;
+    int action = 0;
+    int tile = 0;
+};
+
+/** What a content draws with: the drawing layer, the analysis, the palette and its tile. */
+struct Ctx
+{
+    Gfx& gfx;
+    const Features* features = nullptr;
+    const MeterData* meters = nullptr;
+    const Palette* palette = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    float time = 0;
+    float dt = 0;
+    float glow = 0, speed = 0, sensitivity = 0;
+    float lineWeight = 1;
+    float ui = 1;
+    int slot = 0, tile = 0;
+    std::vector<Hit>* hits = nullptr;
+
+    /** Publishes a clickable region of this tile. */
+    void hit(float hx, float hy, float hw, float hh, int action)
+    {
+        hits->push_back({ hx, hy, hw, hh, action, tile });
+    }
+};
+
+/** A visual or meter: what one tile shows. Created and destroyed on the render thread. */
+class Content
+{
+public:
+    virtual ~Content() = default;
+    virtual void draw(Ctx& ctx) = 0;
+    /** A click on one of the content's hit regions. */
+    virtual void action(int) {}
+    /** Frees GL objects the content owns; called while the context is still current. */
+    virtual void release(Gfx&) {}
+};
+
+} // namespace lirn

@@ -1,0 +1,126 @@
+#include "Gfx.h"
+
+using namespace juce::gl;
+
+namespace lirn
+{
+namespace
+{
+// Bloom works at a quarter of the scene size, never below 4 pixels.
+int bloomSize(int sceneSize)
+{
+    const int quarter = sceneSize / 4;
+    return quarter < 5 ? 4 : quarter;
+}
+} // namespace
+
+void Gfx::beginScene(int w, int h)
+{
+    if (w != sceneW || h != sceneH || scene.getFrameBufferID() == 0)
+    {
+        releaseFrameBuffers();
+        scene.initialise(*context, w, h);
+        bloomA.initialise(*context, bloomSize(w), bloomSize(h));
+        bloomB.initialise(*context, bloomSize(w), bloomSize(h));
+        sceneW = w;
+        sceneH = h;
+    }
+    bindVertexArray();
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.getFrameBufferID());
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    viewW = w;
+    viewH = h;
+    vertices.clear();
+    ranges.clear();
+    curMode = -1;
+    additive = false;
+}
+
+void Gfx::drawFullScreenQuad(juce::OpenGLShaderProgram& program)
+{
+    bindVertexArray();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(fsQuad), fsQuad, GL_STREAM_DRAW);
+    const GLint location = glGetAttribLocation(program.getProgramID(), "aP");
+    if (location >= 0)
+    {
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        glVertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (location >= 0)
+        glDisableVertexAttribArray(static_cast<GLuint>(location));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Gfx::blurPass(juce::OpenGLFrameBuffer& src, juce::OpenGLFrameBuffer& dst, float dx, float dy)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, dst.getFrameBufferID());
+    glViewport(0, 0, dst.getWidth(), dst.getHeight());
+    blurProgram->use();
+    const auto program = blurProgram->getProgramID();
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    glUniform2f(glGetUniformLocation(program, "uDir"), dx, dy);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, src.getTextureID());
+    drawFullScreenQuad(*blurProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
+                   int h)
+{
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    if (thresholdProgram == nullptr || blurProgram == nullptr || compositeProgram == nullptr)
+        return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomA.getFrameBufferID());
+    glViewport(0, 0, bloomA.getWidth(), bloomA.getHeight());
+    thresholdProgram->use();
+    glUniform1i(glGetUniformLocation(thresholdProgram->getProgramID(), "uTex"), 0);
+    glUniform1f(glGetUniformLocation(thresholdProgram->getProgramID(), "uThresh"), 0.1f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
+    drawFullScreenQuad(*thresholdProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    const float px = 1.0f / static_cast<float>(bloomA.getWidth());
+    const float py = 1.0f / static_cast<float>(bloomA.getHeight());
+    for (int round = 0; round < 2; ++round)
+    {
+        blurPass(bloomA, bloomB, px, 0);
+        blurPass(bloomB, bloomA, 0, py);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    compositeProgram->use();
+    const auto program = compositeProgram->getProgramID();
+    auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
+    glUniform1i(uniform("uScene"), 0);
+    glUniform1i(uniform("uBloom"), 1);
+    glUniform3f(uniform("uBg"), p.bg.r, p.bg.g, p.bg.b);
+    glUniform1f(uniform("uGlow"), glow);
+    glUniform1f(uniform("uTime"), time);
+    glUniform1f(uniform("uStars"), stars);
+    glUniform1f(uniform("uAspect"), static_cast<float>(w) / static_cast<float>(h));
+    drawFullScreenQuad(*compositeProgram);
+
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+}
+
+} // namespace lirn

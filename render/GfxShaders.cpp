@@ -1,0 +1,159 @@
+#include "Gfx.h"
+
+using namespace juce::gl;
+
+namespace lirn
+{
+namespace
+{
+const char* const kMainVertex =
+    "attribute vec2 aPos; attribute vec4 aCol; attribute vec2 aUv; attribute float aF;\n"
+    "uniform vec2 uSize; varying vec4 vCol; varying vec2 vUv; varying float vF;\n"
+    "void main() { vCol = aCol; vUv = aUv; vF = aF;\n"
+    "gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.0, 1.0); "
+    "}\n";
+
+const char* const kMainFragment =
+    "uniform int uMode; uniform sampler2D uTex; varying vec4 vCol; varying vec2 vUv; varying "
+    "float vF;\n"
+    "void main() { vec4 c = vCol;\n"
+    "if (uMode == 1) c.a *= 1.0 - smoothstep(1.0 - vF, 1.0, abs(vUv.y));\n"
+    "else if (uMode == 2) c.a *= 1.0 - smoothstep(1.0 - vF, 1.0, length(vUv));\n"
+    "else if (uMode == 3) c.a *= texture2D(uTex, vUv).a;\n"
+    "else if (uMode == 4) c *= texture2D(uTex, vUv);\n"
+    "gl_FragColor = vec4(c.rgb * c.a, c.a); }\n";
+
+const char* const kFullScreenVertex =
+    "attribute vec2 aP; varying vec2 vUv; void main() { vUv = aP * 0.5 + 0.5; gl_Position = "
+    "vec4(aP, 0.0, 1.0); }\n";
+
+const char* const kThresholdFragment =
+    "uniform sampler2D uTex; uniform float uThresh; varying vec2 vUv;\n"
+    "void main() { vec4 c = texture2D(uTex, vUv);\n"
+    "vec3 o = max(c.rgb - vec3(uThresh), vec3(0.0));\n"
+    "gl_FragColor = vec4(o, 1.0); }\n";
+
+const char* const kBlurFragment = "uniform sampler2D uTex; uniform vec2 uDir; varying vec2 vUv;\n"
+                                  "void main() { vec4 s = texture2D(uTex, vUv) * 0.2270270;\n"
+                                  "s += texture2D(uTex, vUv + uDir * 1.3846154) * 0.3162162;\n"
+                                  "s += texture2D(uTex, vUv - uDir * 1.3846154) * 0.3162162;\n"
+                                  "s += texture2D(uTex, vUv + uDir * 3.2307692) * 0.0702703;\n"
+                                  "s += texture2D(uTex, vUv - uDir * 3.2307692) * 0.0702703;\n"
+                                  "gl_FragColor = s; }\n";
+
+const char* const kCompositeFragment =
+    "uniform sampler2D uScene; uniform sampler2D uBloom; uniform vec3 uBg;\n"
+    "uniform float uGlow; uniform float uTime; uniform float uStars; uniform float uAspect;\n"
+    "varying vec2 vUv;\n"
+    "float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }\n"
+    "void main() {\n"
+    "vec4 s = texture2D(uScene, vUv);\n"
+    "vec3 b = texture2D(uBloom, vUv).rgb;\n"
+    "vec2 q = vUv - 0.5;\n"
+    "vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));\n"
+    "if (uStars > 0.0) {\n"
+    "vec2 g = vUv * vec2(uAspect, 1.0) * 70.0;\n"
+    "vec2 id = floor(g); float h = hash(id);\n"
+    "if (h > 0.975) {\n"
+    "vec2 f = fract(g) - vec2(hash(id + 3.1), hash(id + 7.7));\n"
+    "float d = length(f);\n"
+    "float tw = 0.55 + 0.45 * sin(uTime * (0.7 + h * 4.0) + h * 60.0);\n"
+    "bg += vec3(0.85, 0.88, 1.0) * smoothstep(0.045, 0.0, d) * tw * 0.7 * uStars;\n"
+    "}\n"
+    "}\n"
+    "vec3 col = bg * (1.0 - s.a) + s.rgb + b * uGlow;\n"
+    "gl_FragColor = vec4(col, 1.0); }\n";
+
+std::unique_ptr<juce::OpenGLShaderProgram>
+buildProgram(const juce::OpenGLContext& context, const char* vertexText, const char* fragmentText)
+{
+    auto program = std::make_unique<juce::OpenGLShaderProgram>(context);
+    if (! program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexText)) ||
+        ! program->addFragmentShader(
+            juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentText)) ||
+        ! program->link())
+        return nullptr;
+    return program;
+}
+} // namespace
+
+Gfx::Gfx()
+{
+    prepareAtlas();
+}
+
+Gfx::~Gfx() = default;
+
+bool Gfx::buildShaders()
+{
+    context = juce::OpenGLContext::getCurrentContext();
+    if (context == nullptr)
+    {
+        if (detachedContext == nullptr)
+            detachedContext = std::make_unique<juce::OpenGLContext>();
+        context = detachedContext.get();
+    }
+
+    mainProgram = buildProgram(*context, kMainVertex, kMainFragment);
+    if (mainProgram != nullptr)
+    {
+        const auto id = mainProgram->getProgramID();
+        aPos = glGetAttribLocation(id, "aPos");
+        aCol = glGetAttribLocation(id, "aCol");
+        aUv = glGetAttribLocation(id, "aUv");
+        aF = glGetAttribLocation(id, "aF");
+    }
+    thresholdProgram = buildProgram(*context, kFullScreenVertex, kThresholdFragment);
+    blurProgram = buildProgram(*context, kFullScreenVertex, kBlurFragment);
+    compositeProgram = buildProgram(*context, kFullScreenVertex, kCompositeFragment);
+    if (mainProgram == nullptr || thresholdProgram == nullptr || blurProgram == nullptr ||
+        compositeProgram == nullptr)
+        return false;
+
+    glGenBuffers(1, &vbo);
+    glGenVertexArrays(1, &vao);
+    return true;
+}
+
+void Gfx::bindVertexArray()
+{
+    glBindVertexArray(vao);
+}
+
+void Gfx::releaseFrameBuffers()
+{
+    // JUCE frees a framebuffer's objects only when it sees its own context active, which a
+    // headless context never is; deleting twice is harmless, leaking 8 MB per buffer is not.
+    for (auto* fb : { &scene, &bloomA, &bloomB })
+    {
+        if (fb->getFrameBufferID() != 0)
+        {
+            GLuint texture = fb->getTextureID(), frame = fb->getFrameBufferID();
+            glDeleteTextures(1, &texture);
+            glDeleteFramebuffers(1, &frame);
+        }
+        fb->release();
+    }
+    sceneW = sceneH = 0;
+}
+
+void Gfx::release()
+{
+    mainProgram.reset();
+    blurProgram.reset();
+    compositeProgram.reset();
+    thresholdProgram.reset();
+    if (vbo != 0)
+        glDeleteBuffers(1, &vbo);
+    if (vao != 0)
+        glDeleteVertexArrays(1, &vao);
+    if (atlasTexture != 0)
+        glDeleteTextures(1, &atlasTexture);
+    vbo = vao = atlasTexture = 0;
+    releaseFrameBuffers();
+    vertices.clear();
+    ranges.clear();
+    curMode = -1;
+}
+
+} // namespace lirn

@@ -1,0 +1,127 @@
+// lirn-still: renders tiles of the canvas headless from an audio file or a test signal, fed
+// through the analyzer frame by frame as the app does, and writes the frame as PNG.
+#include "Canvas.h"
+#include "HeadlessRenderer.h"
+#include "Processor.h"
+#include "StillOptions.h"
+#include "StillSource.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr int kExitFailure = 1;
+constexpr int kExitBadInput = 2;
+constexpr int kExitUsage = 64;
+
+int complain(int status, const juce::String& message)
+{
+    std::fprintf(stderr, "lirn-still: %s\n", message.toRawUTF8());
+    return status;
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
+juce::File resolve(const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::CharPointer_UTF8(argv[i]));
+    const auto parsed = lirn::still::parseArguments(args);
+    using Status = lirn::still::Parsed::Status;
+    if (parsed.status == Status::help)
+    {
+        std::fputs(lirn::still::usageText(), stdout);
+        return 0;
+    }
+    if (parsed.status == Status::usage)
+    {
+        std::fprintf(stderr, "lirn-still: %s\n%s", parsed.message.toRawUTF8(),
+                     lirn::still::usageText());
+        return kExitUsage;
+    }
+    if (parsed.status == Status::badValue)
+        return complain(kExitBadInput, parsed.message);
+    const auto& o = parsed.options;
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::String error;
+    auto source = o.input.isNotEmpty()
+                      ? lirn::still::StillSource::openFile(resolve(o.input), error)
+                      : lirn::still::StillSource::generate(o.signal, o.seconds, error);
+    if (source == nullptr)
+        return complain(kExitBadInput,
+                        (o.input.isNotEmpty() ? o.input + ": " : juce::String()) + error);
+
+    const auto out = resolve(o.out);
+    if (! out.getParentDirectory().isDirectory() || ! out.getParentDirectory().hasWriteAccess())
+        return complain(kExitBadInput, o.out + ": the folder does not exist or is not writable");
+    const auto dir = o.dir.isNotEmpty() ? resolve(o.dir) : juce::File();
+    if (o.every > 0 && (! dir.createDirectory() || ! dir.hasWriteAccess()))
+        return complain(kExitBadInput, o.dir + ": cannot create or write the folder");
+
+    const double rate = source->sampleRate();
+    auto processor = std::make_unique<LirnProcessor>();
+    processor->prepareToPlay(rate, 512);
+    auto canvas = std::make_unique<lirn::Canvas>(*processor);
+    canvas->layoutIndex.store(o.layout);
+    canvas->paletteIndex.store(o.palette);
+    canvas->chromeHidden.store(true); // a still has no bar: the tiles take the whole picture
+    {
+        const juce::ScopedLock sl(canvas->lock);
+        canvas->pendingTiles = o.tiles;
+        canvas->tilesDirty = true;
+    }
+
+    lirn::HeadlessRenderer renderer(o.width, o.height);
+    if (! renderer.open())
+        return complain(kExitFailure,
+                        juce::String("headless OpenGL is not available: ") + renderer.error);
+    renderer.attach(*canvas);
+
+    const int frames = std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
+    std::vector<float> L, R;
+    juce::int64 fed = 0;
+    for (int frame = 1; frame <= frames; ++frame)
+    {
+        // Frame k ends at sample round(k * rate / fps), so no sample is lost to rounding.
+        const auto end = static_cast<juce::int64>(std::llround(frame * rate / o.fps));
+        const int n = static_cast<int>(end - fed);
+        if (n > 0)
+        {
+            L.resize(static_cast<size_t>(n));
+            R.resize(static_cast<size_t>(n));
+            source->read(L.data(), R.data(), n);
+            processor->analyzer.process(L.data(), R.data(), n);
+            fed = end;
+        }
+        renderer.renderFrame(1.0 / o.fps);
+        if (o.every > 0 && frame % o.every == 0)
+        {
+            const auto file = dir.getChildFile(juce::String::formatted("frame-%05d.png", frame));
+            if (! writePng(renderer.readFrame(), file))
+                return complain(kExitBadInput, file.getFullPathName() + ": cannot write");
+        }
+    }
+
+    const bool written = writePng(renderer.readFrame(), out);
+    renderer.detach();
+    renderer.close();
+    if (! written)
+        return complain(kExitBadInput, o.out + ": cannot write");
+    return 0;
+}

@@ -1,0 +1,144 @@
+#include "StillOptions.h"
+
+#include "Layouts.h"
+
+namespace lirn::still
+{
+namespace
+{
+constexpr int kMaxSide = 8192;
+constexpr double kMaxSeconds = 3600.0;
+
+bool isInteger(const juce::String& s)
+{
+    const auto t = s.trim();
+    return t.isNotEmpty() &&
+           (t.containsOnly("0123456789") ||
+            (t[0] == '-' && t.length() > 1 && t.substring(1).containsOnly("0123456789")));
+}
+
+bool isNumber(const juce::String& s)
+{
+    const auto t = s.trim();
+    return t.isNotEmpty() && t.containsOnly("0123456789.-+eE") &&
+           t.getDoubleValue() == t.getDoubleValue();
+}
+
+Parsed fail(Parsed::Status status, juce::String message)
+{
+    Parsed p;
+    p.status = status;
+    p.message = std::move(message);
+    return p;
+}
+} // namespace
+
+const char* usageText()
+{
+    return "usage: lirn-still (--input FILE | --signal sine:HZ:DBFS | pink:DBFS | sweep:DBFS | "
+           "silence)\n"
+           "                  --tiles ID,ID,... [--layout N] [--palette N] [--size WxH] [--seconds "
+           "S]\n"
+           "                  [--fps N] [--every N --dir FOLDER] --out FILE.png\n"
+           "  feeds the audio through the analyzer frame by frame, renders the tiles headless and\n"
+           "  writes the last frame (and every N-th frame into FOLDER) as PNG.\n"
+           "  defaults: layout from the number of tiles, palette 0, size 1100x680, 3 seconds, 60 "
+           "fps\n";
+}
+
+Parsed parseArguments(const juce::StringArray& args)
+{
+    Parsed p;
+    Options& o = p.options;
+    juce::String tiles, size;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (a == "-h" || a == "--help")
+            return fail(Parsed::Status::help, {});
+        static const juce::StringArray withValue { "--input",   "--signal", "--tiles",   "--layout",
+                                                   "--palette", "--size",   "--seconds", "--fps",
+                                                   "--every",   "--dir",    "--out" };
+        if (! withValue.contains(a))
+            return fail(Parsed::Status::usage, "unknown argument \"" + a + "\"");
+        if (i + 1 >= args.size())
+            return fail(Parsed::Status::usage, a + " needs a value");
+        const auto v = args[++i];
+        if (a == "--input")
+            o.input = v;
+        else if (a == "--signal")
+            o.signal = v;
+        else if (a == "--tiles")
+            tiles = v;
+        else if (a == "--size")
+            size = v;
+        else if (a == "--dir")
+            o.dir = v;
+        else if (a == "--out")
+            o.out = v;
+        else if (a == "--seconds")
+        {
+            if (! isNumber(v))
+                return fail(Parsed::Status::usage, "--seconds needs a number");
+            o.seconds = v.getDoubleValue();
+        }
+        else
+        {
+            if (! isInteger(v))
+                return fail(Parsed::Status::usage, a + " needs a whole number");
+            const int n = v.getIntValue();
+            if (a == "--layout")
+                o.layout = n;
+            else if (a == "--palette")
+                o.palette = n;
+            else if (a == "--fps")
+                o.fps = n;
+            else
+                o.every = n;
+        }
+    }
+
+    if (o.input.isEmpty() == o.signal.isEmpty())
+        return fail(Parsed::Status::usage, "give exactly one of --input and --signal");
+    if (tiles.isEmpty() || o.out.isEmpty())
+        return fail(Parsed::Status::usage, "--tiles and --out are required");
+    if ((o.every > 0) != o.dir.isNotEmpty())
+        return fail(Parsed::Status::usage, "--every and --dir go together");
+    if (o.layout != -1 && (o.layout < 0 || o.layout >= kNumLayouts))
+        return fail(Parsed::Status::usage,
+                    "--layout must be 0 to " + juce::String(kNumLayouts - 1));
+    if (o.palette < 0 || o.palette > 13)
+        return fail(Parsed::Status::usage, "--palette must be 0 to 13");
+    if (o.fps < 1 || o.fps > 240)
+        return fail(Parsed::Status::usage, "--fps must be 1 to 240");
+    if (o.every < 0)
+        return fail(Parsed::Status::usage, "--every must be 1 or more");
+    if (! (o.seconds > 0.0 && o.seconds <= kMaxSeconds))
+        return fail(Parsed::Status::usage, "--seconds must be above 0 and at most 3600");
+
+    for (const auto& token : juce::StringArray::fromTokens(tiles, ",", ""))
+    {
+        if (! isInteger(token))
+            return fail(Parsed::Status::badValue, "bad tile id \"" + token.trim() + "\"");
+        o.tiles.push_back(token.trim().getIntValue());
+    }
+    if (o.tiles.empty() || o.tiles.size() > static_cast<size_t>(kMaxTiles))
+        return fail(Parsed::Status::badValue, "give 1 to 9 tile ids");
+    if (o.layout == -1)
+        o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
+
+    if (size.isNotEmpty())
+    {
+        const auto w = size.upToFirstOccurrenceOf("x", false, true);
+        const auto h = size.fromFirstOccurrenceOf("x", false, true);
+        if (! isInteger(w) || ! isInteger(h) || w.getIntValue() < 16 || h.getIntValue() < 16 ||
+            w.getIntValue() > kMaxSide || h.getIntValue() > kMaxSide)
+            return fail(Parsed::Status::badValue,
+                        "bad size \"" + size + "\" (WxH, 16 to 8192 each)");
+        o.width = w.getIntValue();
+        o.height = h.getIntValue();
+    }
+    return p;
+}
+
+} // namespace lirn::still

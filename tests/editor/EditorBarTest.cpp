@@ -1,0 +1,197 @@
+#include "EditorRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr auto kStandalone = juce::AudioProcessor::wrapperType_Standalone;
+constexpr auto kPlugin = juce::AudioProcessor::wrapperType_VST3;
+
+std::vector<BarButton*> fullBarButtons(LirnEditor& e)
+{
+    return { &e.prevButton,    &e.nextButton, &e.presetButton, &e.layoutButton,
+             &e.paletteButton, &e.autoButton, &e.filmButton,   &e.hideButton };
+}
+} // namespace
+
+TEST(EditorBar, NarrowWindowsKeepOnlySettingsAndAbout)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        int width;
+        bool updateAvailable;
+    };
+    for (const auto& c :
+         { Case { kPlugin, 879, true }, Case { kPlugin, 880, true }, Case { kPlugin, 880, false },
+           Case { kStandalone, 879, false }, Case { kStandalone, 880, true } })
+    {
+        const bool wide = c.width >= 880;
+        const bool standalone = c.wrapper == kStandalone;
+        SCOPED_TRACE(testing::Message() << c.width << (standalone ? " stand-alone" : " plug-in"));
+        EditorRig rig(c.wrapper);
+        auto& e = *rig.editor;
+        e.updateAvailable = c.updateAvailable;
+        e.setSize(c.width, 600);
+        for (auto* button : fullBarButtons(e))
+            EXPECT_EQ(button->isVisible(), wide) << button->label;
+        EXPECT_EQ(e.updateButton.isVisible(), wide && c.updateAvailable);
+        EXPECT_TRUE(e.settingsButton.isVisible());
+        EXPECT_TRUE(e.aboutButton.isVisible());
+        EXPECT_EQ(e.sourceButton.isVisible(), standalone);
+        EXPECT_EQ(e.pinButton.isVisible(), standalone);
+        EXPECT_FALSE(e.pauseButton.isVisible()) << "no file is loaded";
+    }
+}
+
+TEST(EditorBar, RightGroupPacksLeftwardsFromTheEdge)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        int width;
+        bool update;
+    };
+    for (const auto& c : { Case { kPlugin, 1100, false }, Case { kPlugin, 1100, true },
+                           Case { kStandalone, 880, false } })
+    {
+        SCOPED_TRACE(testing::Message() << c.width << (c.update ? " with UPDATE" : ""));
+        EditorRig rig(c.wrapper);
+        auto& e = *rig.editor;
+        e.updateAvailable = c.update;
+        e.setSize(c.width, 680);
+        const std::vector<BarButton*> order { &e.aboutButton,   &e.updateButton, &e.settingsButton,
+                                              &e.hideButton,    &e.filmButton,   &e.autoButton,
+                                              &e.paletteButton, &e.layoutButton };
+        int right = c.width - 14;
+        for (auto* button : order)
+        {
+            if (! button->isVisible())
+                continue;
+            EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(right - button->preferredWidth(), 0,
+                                                                button->preferredWidth(), 34))
+                << button->label;
+            right = button->getX();
+        }
+        // The narrowest full bar still fits both groups with the real fonts.
+        const auto& leftEnd = e.pinButton.isVisible() ? e.pinButton : e.nextButton;
+        EXPECT_GT(e.layoutButton.getX(), leftEnd.getRight()) << "groups must not overlap";
+    }
+}
+
+TEST(EditorBar, LeftGroupFollowsThePresetButtons)
+{
+    struct Case
+    {
+        int width;
+        int sourceX;
+    };
+    for (const auto& c : { Case { 1100, 300 }, Case { 700, 84 } })
+    {
+        SCOPED_TRACE(c.width);
+        EditorRig rig(kStandalone);
+        auto& e = *rig.editor;
+        e.setSize(c.width, 600);
+        EXPECT_EQ(e.prevButton.getBounds(), juce::Rectangle<int>(84, 0, 26, 34));
+        EXPECT_EQ(e.presetButton.getBounds(), juce::Rectangle<int>(106, 0, 156, 34));
+        EXPECT_EQ(e.nextButton.getBounds(), juce::Rectangle<int>(262, 0, 26, 34));
+        EXPECT_EQ(e.sourceButton.getBounds(),
+                  juce::Rectangle<int>(c.sourceX, 0, e.sourceButton.preferredWidth(), 34));
+        EXPECT_EQ(e.pinButton.getX(), e.sourceButton.getRight() + 8);
+        // Pause and eject are placed even while hidden.
+        EXPECT_EQ(e.pauseButton.getX(), e.pinButton.getRight() + 8);
+        EXPECT_EQ(e.ejectButton.getX(), e.pauseButton.getRight() + 2);
+        EXPECT_GT(e.pauseButton.getWidth(), 26);
+    }
+}
+
+TEST(EditorBar, PaintsTheBarAndThePaletteSquare)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.setSize(1000, 500);
+    const auto paint = [&e]
+    {
+        juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g(image);
+        e.paint(g);
+        return image;
+    };
+    struct Case
+    {
+        int palette;
+        juce::Colour square;
+    };
+    // Index 14 wraps to the first palette; a negative index shows the hot colour.
+    for (const auto& c :
+         { Case { 0, LirnEditor::toColour(lirn::kPalettes[0].c2) },
+           Case { 3, LirnEditor::toColour(lirn::kPalettes[3].c2) },
+           Case { 14, LirnEditor::toColour(lirn::kPalettes[0].c2) }, Case { -1, kBarHot } })
+    {
+        SCOPED_TRACE(c.palette);
+        e.canvas.paletteIndex = c.palette;
+        const auto image = paint();
+        EXPECT_EQ(image.getPixelAt(71, 16), c.square);
+        EXPECT_EQ(image.getPixelAt(73, 18), c.square);
+        EXPECT_EQ(image.getPixelAt(74, 16), kBarBg) << "the square is 4 pixels wide";
+        EXPECT_EQ(image.getPixelAt(600, 2), kBarBg);
+        EXPECT_EQ(image.getPixelAt(600, 33), kBarBg);
+        EXPECT_EQ(image.getPixelAt(600, 34).getAlpha(), 0) << "the bar is 34 pixels high";
+    }
+
+    // The word LIRN in the hot colour between x 18 and the square.
+    const auto image = paint();
+    int hot = 0;
+    for (int y = 8; y < 26; ++y)
+        for (int x = 18; x < 66; ++x)
+            hot += image.getPixelAt(x, y) == kBarHot ? 1 : 0;
+    EXPECT_GT(hot, 20);
+
+    e.chromeHidden = true;
+    EXPECT_EQ(paint().getPixelAt(600, 2).getAlpha(), 0) << "hidden chrome paints nothing";
+}
+
+TEST(EditorBar, FlashTextIsCentredBetweenTheGroups)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.setSize(1100, 500);
+    const auto inkColumns = [&e]
+    {
+        juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g(image);
+        e.paint(g);
+        juce::Range<int> ink;
+        for (int x = 80; x < e.getWidth(); ++x)
+            for (int y = 0; y < 34; ++y)
+                if (image.getPixelAt(x, y) != kBarBg)
+                {
+                    ink = ink.isEmpty() ? juce::Range<int>(x, x + 1) : ink.getUnionWith(x + 1);
+                    break;
+                }
+        return ink;
+    };
+    EXPECT_TRUE(inkColumns().isEmpty());
+    e.setFlash("hello there", 10.0);
+    const auto ink = inkColumns();
+    ASSERT_FALSE(ink.isEmpty());
+    const int left = e.nextButton.getRight() + 10, edge = e.layoutButton.getX();
+    EXPECT_GE(ink.getStart(), left);
+    EXPECT_LE(ink.getEnd(), edge - 10);
+    const double centre = (left + edge - 10) / 2.0;
+    EXPECT_NEAR((ink.getStart() + ink.getEnd()) / 2.0, centre, 3.0);
+}
+
+TEST(EditorBar, MinutesAndSeconds)
+{
+    struct Case
+    {
+        double seconds;
+        const char* text;
+    };
+    for (const auto& c : { Case { 65.7, "1:05" }, Case { 0.0, "0:00" }, Case { 3725.0, "62:05" },
+                           Case { -3.0, "0:00" }, Case { 59.999, "0:59" } })
+        EXPECT_EQ(mmss(c.seconds), c.text) << c.seconds;
+}

@@ -1,0 +1,254 @@
+#include "DevOverrides.h"
+#include "EditorRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr auto kStandalone = juce::AudioProcessor::wrapperType_Standalone;
+constexpr auto kPlugin = juce::AudioProcessor::wrapperType_VST3;
+
+juce::KeyPress letter(char c, juce::ModifierKeys mods = {})
+{
+    return juce::KeyPress(c, mods, static_cast<juce::juce_wchar>(c));
+}
+} // namespace
+
+TEST(EditorShell, OpensAtTheStoredSizeOrTheDefault)
+{
+    struct Case
+    {
+        int storedW, storedH; // 0: not stored
+        int expectW, expectH;
+    };
+    const auto max = LirnEditor::displaysMaxSize();
+    ASSERT_GE(max.width, 1100);
+    ASSERT_GE(max.height, 680);
+    for (const auto& c : { Case { 0, 0, 1100, 680 }, Case { 400, 900, 1100, 680 },
+                           Case { 900, 300, 1100, 680 }, Case { 1000, 600, 1000, 600 },
+                           Case { 520, 320, 520, 320 }, Case { 9000, 700, max.width, 700 } })
+    {
+        SCOPED_TRACE(testing::Message() << c.storedW << "x" << c.storedH);
+        EditorRig rig(kPlugin,
+                      [&c](LirnProcessor& p)
+                      {
+                          if (c.storedW > 0)
+                          {
+                              p.state.setProperty("w", c.storedW, nullptr);
+                              p.state.setProperty("h", c.storedH, nullptr);
+                          }
+                      });
+        EXPECT_EQ(rig.editor->getWidth(), c.expectW);
+        EXPECT_EQ(rig.editor->getHeight(), c.expectH);
+        // The opened size is remembered in the state, so it travels with the plug-in.
+        EXPECT_EQ(static_cast<int>(rig.processor->state.getProperty("w")), c.expectW);
+        EXPECT_EQ(static_cast<int>(rig.processor->state.getProperty("h")), c.expectH);
+    }
+}
+
+TEST(EditorShell, HTogglesTheChromeAndEscapeOnlyShowsIt)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    ASSERT_FALSE(e.chromeHidden);
+    EXPECT_EQ(e.canvas.topInset.load(), 34);
+
+    EXPECT_TRUE(e.keyPressed(letter('h')));
+    EXPECT_TRUE(e.chromeHidden);
+    EXPECT_TRUE(e.canvas.chromeHidden.load());
+    EXPECT_EQ(e.canvas.topInset.load(), 0);
+    EXPECT_FALSE(e.settingsButton.isVisible());
+    EXPECT_FALSE(e.presetButton.isVisible());
+
+    EXPECT_TRUE(e.keyPressed(letter('H', juce::ModifierKeys::shiftModifier)));
+    EXPECT_FALSE(e.chromeHidden);
+    EXPECT_FALSE(e.canvas.chromeHidden.load());
+    EXPECT_EQ(e.canvas.topInset.load(), 34);
+    EXPECT_TRUE(e.settingsButton.isVisible());
+    EXPECT_TRUE(e.presetButton.isVisible());
+
+    // Escape with the bar shown changes nothing but is still used.
+    EXPECT_TRUE(e.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(e.chromeHidden);
+
+    e.hideButton.onClick();
+    EXPECT_TRUE(e.chromeHidden);
+    EXPECT_FALSE(e.keyPressed(
+        juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(e.chromeHidden) << "escape with a modifier is not the shortcut";
+    EXPECT_TRUE(e.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(e.chromeHidden);
+    EXPECT_EQ(e.canvas.topInset.load(), 34);
+
+    EXPECT_FALSE(e.keyPressed(letter('x')));
+    EXPECT_FALSE(e.keyPressed(letter('o'))) << "O opens files only in the stand-alone application";
+}
+
+TEST(EditorShell, DeveloperTileOverrides)
+{
+    struct Case
+    {
+        const char *tiles, *layout, *palette;
+        int expectLayout;
+        std::vector<int> expectTiles;
+        int expectPalette;
+    };
+    const Case cases[] = {
+        { "3,104", nullptr, nullptr, 1, { 3, 104 }, 0 },
+        { "3,104", "99", nullptr, 19, { 3, 104, 6, 9 }, 0 },
+        { "3,104", "-4", nullptr, 0, { 3 }, 0 },
+        { "22", nullptr, "5", 0, { 22 }, 5 },
+        { "1,2,3", nullptr, "20", 7, { 1, 2, 3 }, 13 },
+        { "1,2,3,4", nullptr, "-2", 9, { 1, 2, 3, 4 }, 0 },
+        { "1,2,3,4,5", nullptr, "abc", 12, { 1, 2, 3, 4, 5, 12 }, 0 },
+        { "1,2,3,4,5,6", "abc", nullptr, 0, { 1 }, 0 },
+        { "1,2,3,4,5,6,7", nullptr, nullptr, 14, { 1, 2, 3, 4, 5, 6, 7, 35, 28 }, 0 },
+        { "9,8,7,6,5,4,3,2,1,0", nullptr, nullptr, 14, { 9, 8, 7, 6, 5, 4, 3, 2, 1 }, 0 },
+        { "x,101", nullptr, nullptr, 1, { 0, 101 }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.tiles << " layout " << (c.layout ? c.layout : "-")
+                                        << " palette " << (c.palette ? c.palette : "-"));
+        ScopedEnv tiles("LIRN_TILES", c.tiles), layout("LIRN_LAYOUT", c.layout),
+            palette("LIRN_PALETTE", c.palette);
+        EditorRig rig;
+        auto& e = *rig.editor;
+        EXPECT_EQ(e.canvas.layoutIndex.load(), c.expectLayout);
+        EXPECT_EQ(e.tiles, c.expectTiles);
+        EXPECT_EQ(e.canvas.paletteIndex.load(), c.expectPalette);
+        EXPECT_EQ(e.presetName, "debug");
+        {
+            const juce::ScopedLock sl(e.canvas.lock);
+            EXPECT_EQ(e.canvas.pendingTiles, c.expectTiles);
+            EXPECT_TRUE(e.canvas.tilesDirty);
+        }
+        e.timerCallback();
+        EXPECT_EQ(e.presetButton.label, "DEBUG");
+    }
+}
+
+TEST(EditorShell, LayoutAndPaletteOverridesNeedTheTileList)
+{
+    ScopedEnv tiles("LIRN_TILES", nullptr), layout("LIRN_LAYOUT", "3"),
+        palette("LIRN_PALETTE", "4");
+    EditorRig rig;
+    EXPECT_EQ(rig.editor->presetName, "control room");
+    EXPECT_EQ(rig.editor->tiles, std::vector<int> { 1 });
+    EXPECT_EQ(rig.editor->canvas.paletteIndex.load(), 0);
+    const juce::ScopedLock sl(rig.editor->canvas.lock);
+    EXPECT_EQ(rig.editor->canvas.pendingTiles, std::vector<int> { 1 });
+}
+
+TEST(EditorShell, FlashExpiresOnlyAfterItsTime)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    const double before = LirnEditor::now();
+    e.setFlash("saved preset", 3.0);
+    EXPECT_EQ(e.flashText, "saved preset");
+    EXPECT_GE(e.flashUntil, before + 3.0);
+    EXPECT_LE(e.flashUntil, LirnEditor::now() + 3.0);
+
+    EXPECT_FALSE(e.expireFlash(e.flashUntil));
+    EXPECT_EQ(e.flashText, "saved preset");
+    EXPECT_TRUE(e.expireFlash(e.flashUntil + 0.001));
+    EXPECT_TRUE(e.flashText.isEmpty());
+
+    // The tick clears a flash whose time has passed.
+    e.setFlash("gone", -1.0);
+    e.timerCallback();
+    EXPECT_TRUE(e.flashText.isEmpty());
+    e.setFlash("still here", 60.0);
+    e.timerCallback();
+    EXPECT_EQ(e.flashText, "still here");
+}
+
+TEST(EditorShell, FilmEventReportsFailuresAndRemovesTheFile)
+{
+    struct Case
+    {
+        const char* error;
+        size_t bytes;
+        const char* flash;
+    };
+    const juce::TemporaryFile temp(".mp4");
+    for (const auto& c : { Case { "", 900, "film failed, nothing was recorded" },
+                           Case { "", 1000, "film failed, nothing was recorded" },
+                           Case { "disk full", 50000, "film failed: disk full" } })
+    {
+        SCOPED_TRACE(c.flash);
+        const auto file = temp.getFile();
+        juce::MemoryBlock data(c.bytes, true);
+        ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
+
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.filming = true;
+        e.filmButton.label = "STOP";
+        e.filmButton.lit = true;
+        rig.processor->filmLastPath = file.getFullPathName();
+        rig.processor->filmError = c.error;
+        rig.processor->filmEvent = true;
+        e.timerCallback();
+
+        EXPECT_EQ(e.flashText, c.flash);
+        EXPECT_FALSE(file.exists());
+        EXPECT_TRUE(rig.processor->filmError.isEmpty());
+        EXPECT_FALSE(rig.processor->filmEvent.load());
+        EXPECT_FALSE(e.filming);
+        EXPECT_EQ(e.filmButton.label, "FILM");
+        EXPECT_FALSE(e.filmButton.lit);
+    }
+}
+
+TEST(EditorShell, RecordingLightsTheFilmButton)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    rig.processor->recorder.recording = true;
+    e.timerCallback();
+    EXPECT_TRUE(e.filming);
+    EXPECT_EQ(e.filmButton.label, "STOP");
+    EXPECT_TRUE(e.filmButton.lit);
+    rig.processor->recorder.recording = false;
+}
+
+TEST(EditorShell, AcceptsDroppedAudioFilesOnlyInTheStandaloneApplication)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        juce::StringArray files;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { kStandalone, { "/m/notes.txt", "/m/Song.WAV", "/m/cover.png" }, true },
+        { kStandalone, { "/m/notes.txt" }, false },
+        { kStandalone, { "/m/wav", "/m/take.wav.txt" }, false },
+        { kStandalone, { "/m/clip.mp4" }, true },
+        { kPlugin, { "/m/song.wav" }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.files.joinIntoString(" ") + (c.wrapper == kPlugin ? " in a host" : ""));
+        EditorRig rig(c.wrapper);
+        auto& e = *rig.editor;
+        EXPECT_EQ(e.isInterestedInFileDrag(c.files), c.accepted);
+        e.fileDragEnter(c.files, 10, 10);
+        EXPECT_TRUE(e.dragOver);
+        e.fileDragExit(c.files);
+        EXPECT_FALSE(e.dragOver);
+    }
+}
+
+TEST(EditorShell, AudioFileExtensions)
+{
+    for (const char* path : { "a.wav", "b.AIF", "c.aiff", "d.flac", "e.mp3", "f.m4a", "g.aac",
+                              "h.ogg", "i.caf", "j.wma", "k.Mp4" })
+        EXPECT_TRUE(LirnEditor::isAudioFile(path)) << path;
+    for (const char* path : { "a.txt", "wav", "b.wav.zip", "c.mp", "" })
+        EXPECT_FALSE(LirnEditor::isAudioFile(path)) << path;
+}

@@ -1,0 +1,104 @@
+// lirn-still as scripts use it: exit statuses, the picture it writes, and the frame series.
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace
+{
+juce::File scratchFolder()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile(juce::String("lirn-still-") + info->name())
+                   .getNonexistentSibling();
+    dir.createDirectory();
+    return dir;
+}
+
+int runStill(const juce::String& args)
+{
+    const auto command = juce::String(LIRN_STILL_PATH) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.toRawUTF8());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+TEST(StillCommand, ExitStatuses)
+{
+    const auto dir = scratchFolder();
+    const auto out = dir.getChildFile("out.png").getFullPathName();
+    const auto garbage = dir.getChildFile("garbage.wav");
+    garbage.replaceWithText("RIFF but not really a wave file");
+    struct Case
+    {
+        juce::String args;
+        int status;
+    };
+    const Case cases[] = {
+        { "", 64 },
+        { "--signal silence --out " + out, 64 },                         // no tiles
+        { "--signal silence --tiles 1", 64 },                            // no output
+        { "--signal silence --input x.wav --tiles 1 --out " + out, 64 }, // two sources
+        { "--signal silence --tiles 1 --fps 0 --out " + out, 64 },
+        { "--signal silence --tiles 1 --every 5 --out " + out, 64 }, // --every without --dir
+        { "--signal silence --tiles 1 --layout 20 --out " + out, 64 },
+        { "--signal silence --tiles 1 --frobnicate --out " + out, 64 },
+        { "--signal sine:0:-6 --tiles 1 --out " + out, 2 },
+        { "--signal pink --tiles 1 --out " + out, 2 },
+        { "--signal silence --tiles 1,x --out " + out, 2 },
+        { "--signal silence --tiles 1,2,3,4,5,6,7,8,9,10 --out " + out, 2 },
+        { "--signal silence --tiles 1 --size 1100by680 --out " + out, 2 },
+        { "--signal silence --tiles 1 --size 0x680 --out " + out, 2 },
+        { "--input " + dir.getChildFile("missing.wav").getFullPathName() + " --tiles 1 --out " +
+              out,
+          2 },
+        { "--input " + garbage.getFullPathName() + " --tiles 1 --out " + out, 2 },
+        { "--signal silence --tiles 1 --out " +
+              dir.getChildFile("no/such/folder.png").getFullPathName(),
+          2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runStill(c.args), c.status) << c.args;
+    dir.deleteRecursively();
+}
+
+// A file in, the last frame out at the asked size, and every N-th frame in the folder.
+TEST(StillCommand, WritesTheFrameAndTheSeries)
+{
+    const auto dir = scratchFolder();
+    const auto wav = dir.getChildFile("tone.wav");
+    {
+        const auto s = lirn::test::sineSegments(44100.0, 440.0, { { -12.0, 1.0 } });
+        std::unique_ptr<juce::AudioFormatWriter> w(juce::WavAudioFormat().createWriterFor(
+            new juce::FileOutputStream(wav), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE(w, nullptr);
+        const float* chans[] = { s.L.data() };
+        ASSERT_TRUE(w->writeFromFloatArrays(chans, 1, static_cast<int>(s.size())));
+    }
+    const auto out = dir.getChildFile("still.png");
+    const auto frames = dir.getChildFile("frames");
+    ASSERT_EQ(runStill("--input " + wav.getFullPathName() +
+                       " --tiles 1,2 --size 320x200 --seconds 0.5 --fps 20"
+                       " --every 4 --dir " +
+                       frames.getFullPathName() + " --out " + out.getFullPathName()),
+              0);
+    const auto image = juce::ImageFileFormat::loadFrom(out);
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getWidth(), 320);
+    EXPECT_EQ(image.getHeight(), 200);
+    // Two columns: the hairline at the middle is brighter than the background beside it.
+    float hairline = 0.0f;
+    for (int x = 158; x <= 161; ++x)
+        hairline = std::max(hairline, image.getPixelAt(x, 100).getBrightness());
+    EXPECT_GT(hairline, image.getPixelAt(150, 100).getBrightness() + 0.03f);
+    // 10 frames, every 4th kept: frames 4 and 8.
+    EXPECT_EQ(frames.getNumberOfChildFiles(juce::File::findFiles), 2);
+    EXPECT_TRUE(frames.getChildFile("frame-00004.png").existsAsFile());
+    EXPECT_TRUE(frames.getChildFile("frame-00008.png").existsAsFile());
+    dir.deleteRecursively();
+}
