@@ -1,5 +1,6 @@
-// Headless canvas frames per second: glow and stars on, empty tiles, on Mesa's software
-// rasteriser through EGL. Each frame is finished before the next, as a display would force.
+// Headless canvas frames per second with glow and stars on, on Mesa's software rasteriser
+// through EGL: empty tiles, then "3 x 3" filled with meters and meter visuals while pink-ish
+// noise feeds the analyzer. Each frame is finished before the next, as a display would force.
 // Prints; judges nothing.
 
 #include "Canvas.h"
@@ -11,31 +12,56 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
 constexpr int kWarmUp = 10;
 constexpr double kSeconds = 3.0;
+constexpr int kSamplesPerFrame = 800; // 60 fps at 48 kHz
+constexpr int kLayout2x2 = 9, kLayout3x3 = 14;
 
-bool measure(LirnProcessor& processor, int width, int height)
+// Low-passed noise so the meters and visuals have something to show.
+void feed(LirnProcessor& processor, juce::Random& random)
+{
+    static float l = 0.0f, r = 0.0f;
+    float L[kSamplesPerFrame], R[kSamplesPerFrame];
+    for (int i = 0; i < kSamplesPerFrame; ++i)
+    {
+        l += 0.2f * (0.5f * (2.0f * random.nextFloat() - 1.0f) - l);
+        r += 0.2f * (0.5f * (2.0f * random.nextFloat() - 1.0f) - r);
+        L[i] = l;
+        R[i] = r;
+    }
+    processor.analyzer.process(L, R, kSamplesPerFrame);
+}
+
+// Frames per second, or 0 when no headless context can be made.
+double measure(LirnProcessor& processor, int width, int height, int layout,
+               const std::vector<int>& tiles)
 {
     lirn::HeadlessRenderer renderer(width, height);
     if (! renderer.open())
     {
         std::fprintf(stderr, "headless GL: %s\n", renderer.error.c_str());
-        return false;
+        return 0.0;
     }
     lirn::Canvas canvas(processor);
     canvas.glow = 1.05f;
     canvas.stars = 0.85f;
+    canvas.layoutIndex = layout;
     {
         const juce::ScopedLock sl(canvas.lock);
-        canvas.pendingTiles.assign(4, -1);
+        canvas.pendingTiles = tiles;
         canvas.tilesDirty = true;
     }
     renderer.attach(canvas);
+    juce::Random random(5);
     for (int i = 0; i < kWarmUp; ++i)
+    {
+        feed(processor, random);
         renderer.renderFrame();
+    }
     juce::gl::glFinish();
 
     using Clock = std::chrono::steady_clock;
@@ -44,15 +70,14 @@ bool measure(LirnProcessor& processor, int width, int height)
     double elapsed = 0.0;
     while (elapsed < kSeconds)
     {
+        feed(processor, random);
         renderer.renderFrame();
         juce::gl::glFinish();
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }
-    std::printf("canvas %4d x %4d: %6.1f frames/s (%6.2f ms a frame, %d frames)\n", width, height,
-                frames / elapsed, 1000.0 * elapsed / frames, frames);
     renderer.detach();
-    return true;
+    return frames / elapsed;
 }
 } // namespace
 
@@ -61,6 +86,17 @@ int main()
     const juce::ScopedJuceInitialiser_GUI juce;
     LirnProcessor processor;
     processor.prepareToPlay(48000.0, 512);
-    const bool ok = measure(processor, 1100, 680) && measure(processor, 1080, 1920);
-    return ok ? 0 : 1;
+    const std::vector<int> filled { 100, 101, 102, 103, 36, 37, 38, 39, 41 };
+    for (const auto& [w, h] : { std::pair { 1100, 680 }, std::pair { 1080, 1920 } })
+    {
+        const double empty = measure(processor, w, h, kLayout2x2, std::vector<int>(4, -1));
+        const double full = measure(processor, w, h, kLayout3x3, filled);
+        if (empty <= 0.0 || full <= 0.0)
+            return 1;
+        std::printf(
+            "canvas %4d x %4d: empty %6.1f frames/s (%5.2f ms), 3 x 3 filled %6.1f frames/s "
+            "(%5.2f ms), ratio %.2f\n",
+            w, h, empty, 1000.0 / empty, full, 1000.0 / full, full / empty);
+    }
+    return 0;
 }

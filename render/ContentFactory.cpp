@@ -1,14 +1,17 @@
 #include "ContentFactory.h"
+#include "MeterFactory.h"
+#include "VisualFactory.h"
 
 namespace lirn
 {
 
 std::unique_ptr<Content> createContent(int id)
 {
-    if (id < 0)
-        return nullptr;
-    // Visual and meter classes are added here as they are built; until then a tile whose
-    // class is missing stays empty rather than showing something else.
+    // A negative id leaves the tile empty; so does an id whose class is not built yet.
+    if (isMeterId(id))
+        return createMeter(id);
+    if (isVisualId(id))
+        return createVisual(id);
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cstdlib>
@@ -39,8 +40,10 @@ public:
     // No assertions here: gtest turns a failed environment into skipped tests, which CTest passes.
     void SetUp() override
     {
-        scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                      .getNonexistentChildFile("lirn-hosted", "");
+        scratch =
+            juce::File::getSpecialLocation(juce::File::tempDirectory)
+                // CTest runs the cases as parallel processes: the pid keeps their folders apart.
+                .getNonexistentChildFile("lirn-hosted-" + juce::String(::getpid()), "");
         const auto lv2 = scratch.getChildFile(".lv2");
         if (! lv2.createDirectory() ||
             ! juce::File(LIRN_LV2_BUNDLE).createSymbolicLink(lv2.getChildFile("LIRN.lv2"), true))

@@ -1,0 +1,149 @@
+#include "LoudnessMeters.h"
+
+#include "Gfx.h"
+#include "MeterData.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace lirn
+{
+namespace
+{
+constexpr float kHistGrid[] = { -36, -30, -24, -18, -12, -6, 0 };
+
+float momentaryOf(const HistEvent& e)
+{
+    return e.momentary;
+}
+
+float shortTermOf(const HistEvent& e)
+{
+    return e.shortTerm;
+}
+} // namespace
+
+void M_Loudness::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const MeterData& md = *ctx.meters;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+
+    const bool tall = 1.1f * h > w;
+    const float size =
+        std::max(tall ? std::min(0.16f * h, 0.22f * w) : std::min(0.11f * w, 0.3f * h), 14 * u);
+    const float m = 18 * u;
+    const float rs = 1.05f * size + 22 * u;
+
+    const struct
+    {
+        const char* name;
+        float value;
+        RGB colour;
+        float alpha;
+    } blocks[] = { { "MOMENTARY", md.momentary, kText, 0.9f },
+                   { "SHORT TERM", md.shortTerm, kText, 0.9f },
+                   { "INTEGRATED", md.integrated, colourAt(p, 0.5f), 1.0f } };
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto& b = blocks[k];
+        const float fk = static_cast<float>(k);
+        const float bx = tall ? x + m : x + m + fk * (w - 2 * m) / 3;
+        const float ly = tall ? y + m + fk * rs : y + m;
+        const float vy = tall ? ly + 13 * u : y + m + 14 * u;
+        label(ctx, b.name, bx, ly, 10 * u, 0.45f);
+        g.text(reading(b.value, 1), bx, vy, size, b.colour, b.alpha, 0, 0, 0);
+    }
+
+    const float sy = tall ? y + m + 3 * rs : y + m + 14 * u + 1.25f * size;
+    const float valueSize = 11 * u;
+    float cursor = x + m;
+    auto stat = [&](const char* name, const char* value)
+    {
+        cursor += label(ctx, name, cursor, sy + 2 * u, 10 * u, 0.45f) + 5 * u;
+        cursor += g.text(value, cursor, sy, valueSize, kText, 0.92f, 0, 0, 0) + 14 * u;
+    };
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "%.1f", static_cast<double>(md.lra));
+    stat("LRA", fmtBuf);
+    // PLR means nothing until there is an integrated level.
+    stat("PLR", isAbsent(md.integrated) ? reading(-120.0f, 1) : reading(md.plr, 1));
+    stat("MAX S", reading(md.shortTermMax, 1));
+
+    const float ty = y + h - m - 14 * u;
+    const Target& target = targetAt(md.targetIndex);
+    char name[48];
+    std::snprintf(name, sizeof(name), "%s", target.name);
+    for (char* c = name; *c != 0; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    float tx = x + m;
+    tx += label(ctx, name, tx, ty + 2 * u, 10 * u, 0.6f) + 8 * u;
+    if (targetExists(target))
+    {
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f LUFS", static_cast<double>(target.lufs));
+        tx += g.text(fmtBuf, tx, ty, 11 * u, kText, 0.6f, 0, 0, 0) + 12 * u;
+        if (! isAbsent(md.integrated))
+        {
+            const float d = md.integrated - target.lufs;
+            std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f LU", static_cast<double>(d));
+            g.text(fmtBuf, tx, ty, 11 * u, targetDiffColour(p, d), 1.0f, 0, 0, 0);
+        }
+    }
+    ctx.hit(x, ty - 8 * u, w, 30 * u, 2);
+
+    label(ctx, "RESET", x + w - m, y + m, 10 * u, 0.35f, 2);
+    ctx.hit(x + w - m - 50 * u, y, 50 * u + m, 30 * u, 1);
+}
+
+void M_LoudHist::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const MeterData& md = *ctx.meters;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+
+    title(ctx, "LOUDNESS", 16 * u);
+    const float px = x + 16 * u + 22 * u;
+    const float pw = w - 32 * u - 66 * u;
+    const float py = y + 16 * u + 16 * u;
+    const float ph = h - 32 * u - 30 * u;
+    auto yOf = [&](float v) { return loudHistY(v, py, ph); };
+
+    const int count = historySpan(pw, u);
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "LAST %.0f S", count / 10.0);
+    label(ctx, fmtBuf, x + w - 16 * u, y + 16 * u, 10 * u, 0.35f, 2);
+
+    for (float v : kHistGrid)
+    {
+        g.rect(px, yOf(v), pw, 1, kText, 0.08f);
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
+        tickLabel(ctx, fmtBuf, px - 6 * u, yOf(v) - 5 * u, 2);
+    }
+
+    const Target& target = targetAt(md.targetIndex);
+    if (targetExists(target))
+    {
+        const float ly = yOf(target.lufs);
+        for (float dx = px; dx < px + pw; dx += 10 * u)
+            g.rect(dx, ly, std::min(5 * u, px + pw - dx), 1, kText, 0.35f);
+        label(ctx, "TARGET", px + pw + 6 * u, ly - 6 * u, 8 * u, 0.35f);
+    }
+
+    curveFromHist(ctx, px, py, pw, ph, -42, 0, momentaryOf, count, colourAt(p, 0.15f), 0.35f, 1);
+    curveFromHist(ctx, px, py, pw, ph, -42, 0, shortTermOf, count, colourAt(p, 0.65f), 0.95f, 1.5f);
+
+    if (! isAbsent(md.integrated))
+    {
+        const float ly = yOf(md.integrated);
+        g.rect(px, ly, pw, 1.5f * u, colourAt(p, 0.95f), 0.7f);
+        g.text(reading(md.integrated, 1), px + pw + 6 * u, ly - 6 * u, 10 * u, colourAt(p, 0.95f),
+               0.9f, 0, 0, 0);
+    }
+    if (! isAbsent(md.shortTerm))
+        g.dot(px + pw, yOf(md.shortTerm), 2.5f * u, colourAt(p, 0.65f), 1.0f);
+}
+
+} // namespace lirn

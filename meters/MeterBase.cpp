@@ -1,0 +1,151 @@
+#include "MeterBase.h"
+
+#include "Gfx.h"
+#include "MeterData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lirn
+{
+
+const Target kTargets[kNumTargets] = {
+    { "Spotify", -14.0f, -1.0f }, { "Apple Music", -16.0f, -1.0f },
+    { "YouTube", -14.0f, -1.0f }, { "Amazon Music", -14.0f, -2.0f },
+    { "Tidal", -14.0f, -1.0f },   { "Deezer", -15.0f, -1.0f },
+    { "Club", -7.0f, -0.3f },     { "Broadcast R128", -23.0f, -1.0f },
+    { "No target", 0.0f, 0.0f },
+};
+
+const char* const kMeterNames[kNumMeters] = {
+    "level",       "true peak",  "loudness",      "loudness history", "spectrum",
+    "spectrogram", "goniometer", "correlation",   "stereo width",     "oscilloscope",
+    "dynamics",    "status",     "tonal balance", "numbers",
+};
+
+const Target& targetAt(int index)
+{
+    return kTargets[std::clamp(index, 0, kNumTargets - 1)];
+}
+
+const char* formatReading(char* buf, size_t size, float v, int decimals)
+{
+    if (isAbsent(v))
+        std::snprintf(buf, size, "%s", decimals >= 2 ? "--.--" : "--.-");
+    else
+        std::snprintf(buf, size, "%.*f", decimals, static_cast<double>(v));
+    return buf;
+}
+
+float levelBarY(float db, float top, float bottom)
+{
+    return bottom + std::clamp((db + 60.0f) / 63.0f, 0.0f, 1.0f) * (top - bottom);
+}
+
+float truePeakX(float db, float sx, float sw)
+{
+    return sx + std::clamp((db + 36.0f) / 39.0f, 0.0f, 1.0f) * sw;
+}
+
+float loudHistY(float lufs, float plotTop, float plotHeight)
+{
+    return plotTop + plotHeight - std::clamp((lufs + 42.0f) / 42.0f, 0.0f, 1.0f) * plotHeight;
+}
+
+int historySpan(float pw, float u)
+{
+    // Compared as floats first so a huge or negative width cannot overflow the conversion.
+    const float n = u > 0.0f ? pw / u : 0.0f;
+    return n >= 3000.0f ? 3000 : std::max(120, static_cast<int>(n));
+}
+
+float histPointX(int j, int k, int count, float x, float w)
+{
+    return x + static_cast<float>(count - k + j) * w / static_cast<float>(count - 1);
+}
+
+RGB holdReadoutColour(float hold)
+{
+    return hold > -0.1f ? kDanger : kText;
+}
+
+RGB holdMarkColour(float hold)
+{
+    return hold > 0.0f ? kDanger : kText;
+}
+
+RGB truePeakColour(float dbtp)
+{
+    return dbtp > -0.05f ? kDanger : kText;
+}
+
+RGB targetDiffColour(const Palette& p, float diffLu)
+{
+    if (std::fabs(diffLu) <= 1.0f)
+        return colourAt(p, 0.5f);
+    return diffLu > 1.0f ? kDanger : kText;
+}
+
+void MBase::curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo, float hi,
+                          float (*get)(const HistEvent&), int count, RGB c, float a, float width)
+{
+    const auto& history = ctx.meters->history;
+    const int n = static_cast<int>(history.size());
+    if (n <= 1 || count < 2)
+        return;
+    const int k = std::min(count, n);
+    pts.clear();
+    for (int j = 0; j < k; ++j)
+    {
+        float v = get(history[static_cast<size_t>(n - k + j)]);
+        if (isAbsent(v))
+            v = lo;
+        const float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
+        pts.push_back(histPointX(j, k, count, x, w));
+        pts.push_back(y + h - t * h);
+    }
+    auto& cols = ctx.gfx.scratchColours;
+    cols.resize(static_cast<size_t>(k) * 4);
+    for (int j = 0; j < k; ++j)
+    {
+        float* q = cols.data() + j * 4;
+        q[0] = c.r;
+        q[1] = c.g;
+        q[2] = c.b;
+        q[3] = a;
+    }
+    ctx.gfx.lineC(pts.data(), cols.data(), k, width * ctx.lineWeight, false);
+}
+
+void MBase::beginMeter(Ctx& ctx)
+{
+    if (ctx.gfx.additive)
+    {
+        ctx.gfx.additive = false;
+        ctx.gfx.curMode = -1;
+    }
+}
+
+void MBase::title(Ctx& ctx, const char* s, float margin)
+{
+    const float u = ctx.ui;
+    ctx.gfx.text(s, ctx.x + margin, ctx.y + margin, 10 * u, kText, 0.45f, 0, 1, 1.2f * u);
+}
+
+float MBase::label(Ctx& ctx, const char* s, float x, float y, float size, float alpha, int align)
+{
+    return ctx.gfx.text(s, x, y, size, kText, alpha, align, 1, 1.2f * ctx.ui);
+}
+
+void MBase::tickLabel(Ctx& ctx, const char* s, float x, float y, int align)
+{
+    ctx.gfx.text(s, x, y, 9 * ctx.ui, kText, 0.4f, align, 0, 0);
+}
+
+const char* MBase::reading(float v, int decimals)
+{
+    return formatReading(fmtBuf, sizeof(fmtBuf), v, decimals);
+}
+
+} // namespace lirn

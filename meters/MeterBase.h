@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Content.h"
+#include "ContentFactory.h"
+#include "HistEvent.h"
+#include "Palettes.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace lirn
+{
+
+/** Labels, numbers, ticks and grid lines of every meter. */
+constexpr RGB kText { 0.88f, 0.88f, 0.92f };
+/** Overs, clips and readings above their limit. */
+constexpr RGB kDanger { 1.0f, 0.33f, 0.33f };
+
+/** A loudness target: integrated level and true-peak ceiling; lufs 0 means none. */
+struct Target
+{
+    const char* name;
+    float lufs;
+    float ceiling;
+};
+
+constexpr int kNumTargets = 9;
+constexpr int kNoTarget = 8;
+extern const Target kTargets[kNumTargets];
+
+/** Meter names in content-id order (100 + index). */
+extern const char* const kMeterNames[kNumMeters];
+
+/** The target for any index; out-of-range indices clamp to 0..8 as the meter data does. */
+const Target& targetAt(int index);
+
+inline bool targetExists(const Target& t)
+{
+    return t.lufs != 0.0f;
+}
+
+/** A reading at or below -99 (or not a number) is absent and shows as a placeholder. */
+inline bool isAbsent(float v)
+{
+    return ! (v > -99.0f);
+}
+
+/** "%.1f" / "%.2f" of v, or "--.-" / "--.--" when absent; the sign of a rounded -0.0 is kept,
+    as printf (and lirn-analyze) print it. Returns buf. */
+const char* formatReading(char* buf, size_t size, float v, int decimals);
+
+// Scale mappings, in scene pixels.
+/** Level meter: -60 dBFS at bottom, +3 at top, clamped. */
+float levelBarY(float db, float top, float bottom);
+/** True-peak meter: -36 dBTP at sx, +3 at sx + sw, clamped. */
+float truePeakX(float db, float sx, float sw);
+/** Loudness history: -42 LUFS at the plot's bottom, 0 at its top, clamped. */
+float loudHistY(float lufs, float plotTop, float plotHeight);
+/** Loudness history span in events for a plot pw pixels wide: pw / u, 120..3000. */
+int historySpan(float pw, float u);
+/** x of point j of the newest k of `count` history slots; the newest sits at x + w. */
+float histPointX(int j, int k, int count, float x, float w);
+
+// Colour rules of readings.
+/** Level meter hold readout: danger above -0.1 dBFS. */
+RGB holdReadoutColour(float hold);
+/** Level meter hold mark: danger above 0 dBFS. */
+RGB holdMarkColour(float hold);
+/** True-peak readout and hold marks: danger above -0.05 dBTP. */
+RGB truePeakColour(float dbtp);
+/** Integrated minus target: on target within 1 LU, danger when louder, text when quieter. */
+RGB targetDiffColour(const Palette& p, float diffLu);
+
+/** The shared look and history curve of every meter. Meters keep no state of their own
+    beyond these scratch members unless documented otherwise. */
+class MBase : public Content
+{
+public:
+    /** Draws the newest history values (count slots, at least 2) as one open line. */
+    void curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo, float hi,
+                       float (*get)(const HistEvent&), int count, RGB c, float a, float width);
+
+    char fmtBuf[64] {};
+    std::vector<float> pts;
+
+protected:
+    /** Meters draw with ordinary blending: undo a previous content's additive mode. */
+    static void beginMeter(Ctx& ctx);
+    /** Upper-case title at the top-left margin. */
+    static void title(Ctx& ctx, const char* s, float margin);
+    /** Small sans label: kText, font 1, tracking 1.2u; returns its advance. */
+    static float label(Ctx& ctx, const char* s, float x, float y, float size, float alpha,
+                       int align = 0);
+    /** Scale tick label: 9u, kText, alpha 0.4, font 0. */
+    static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
+    /** Formats a reading into fmtBuf (see formatReading). */
+    const char* reading(float v, int decimals);
+};
+
+} // namespace lirn

@@ -1,0 +1,325 @@
+#include "Features.h"
+#include "GlSession.h"
+#include "MeterData.h"
+#include "MeterVisualMath.h"
+#include "MeterVisuals.h"
+#include "VisualFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace lirn;
+using lirntest::brightness;
+using lirntest::kGlHeight;
+using lirntest::kGlWidth;
+using lirntest::pixelAt;
+
+namespace
+{
+// Every palette position white, so brightness shows where something was drawn.
+const Palette kWhite { "white", { 1, 1, 1 }, { 1, 1, 1 }, { 1, 1, 1 }, { 0, 0, 0 }, false };
+// Red at 0, green at 0.5, blue at 1, to tell palette positions apart.
+const Palette kRgb { "rgb", { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 0, 0, 0 }, false };
+
+constexpr float kX = 150, kY = 40, kW = 800, kH = 600; // the tile
+constexpr float kCx = kX + kW / 2, kCy = kY + kH / 2, kM = std::min(kW, kH);
+const float kUi = std::clamp(std::sqrt(kW * kH) / 380.0f, 0.7f, 3.4f);
+
+constexpr int kLit = 150, kDark = 60;
+
+/** Brightest pixel within r pixels of (x, y), to allow for rounding of thin lines. */
+int brightestNear(const juce::Image& image, float x, float y, int r = 2)
+{
+    int best = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            best = std::max(best, brightness(pixelAt(image, static_cast<int>(x) + dx,
+                                                     static_cast<int>(y) + dy)));
+    return best;
+}
+
+HistEvent event(float momentary, float shortTerm, float truePeak)
+{
+    HistEvent e;
+    e.momentary = momentary;
+    e.shortTerm = shortTerm;
+    e.truePeakDb = truePeak;
+    return e;
+}
+
+class MeterVisualDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(lirntest::glSession(), nullptr); }
+
+    Ctx context(Gfx& g, const Palette& p, float dt)
+    {
+        Ctx ctx { g };
+        ctx.features = &features;
+        ctx.meters = &meters;
+        ctx.palette = &p;
+        ctx.x = kX;
+        ctx.y = kY;
+        ctx.w = kW;
+        ctx.h = kH;
+        ctx.time = time;
+        ctx.dt = dt;
+        ctx.lineWeight = 1;
+        ctx.ui = kUi;
+        ctx.hits = &hits;
+        return ctx;
+    }
+
+    /** Draws `frames` frames of the visual, composites the last one and reads it back. */
+    juce::Image run(Content& v, int frames = 1, float dt = 1.0f / 60, const Palette& p = kWhite)
+    {
+        auto* session = lirntest::glSession();
+        Gfx& g = lirntest::builtGfx();
+        while (juce::gl::glGetError() != juce::gl::GL_NO_ERROR)
+        {
+        }
+        for (int i = 0; i < frames; ++i)
+        {
+            g.beginScene(kGlWidth, kGlHeight);
+            Ctx ctx = context(g, p, dt);
+            v.draw(ctx);
+            time += dt;
+        }
+        g.endScene(p, 0, time, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
+        auto frame = session->readFrame();
+        EXPECT_EQ(juce::gl::glGetError(), static_cast<unsigned>(juce::gl::GL_NO_ERROR));
+        return frame;
+    }
+
+    std::unique_ptr<Features> owned = std::make_unique<Features>();
+    Features& features = *owned;
+    MeterData meters;
+    std::vector<Hit> hits;
+    float time = 0;
+};
+
+struct Probe
+{
+    const char* what;
+    float x, y;
+    bool lit;
+};
+
+void expectPixels(const juce::Image& frame, std::initializer_list<Probe> probes)
+{
+    ASSERT_TRUE(frame.isValid());
+    for (const auto& p : probes)
+    {
+        const int b = brightestNear(frame, p.x, p.y);
+        if (p.lit)
+            EXPECT_GT(b, kLit) << p.what << " at " << p.x << ", " << p.y;
+        else
+            EXPECT_LT(b, kDark) << p.what << " at " << p.x << ", " << p.y;
+    }
+}
+} // namespace
+
+TEST_F(MeterVisualDraw, HorizonIsFlatInSilenceAndRisesWithALoudBand)
+{
+    const float L = kX + 0.06f * kW, W = 0.88f * kW, Yb = kY + 0.98f * kH, H = 0.72f * kH;
+    {
+        V_Horizon v;
+        const auto frame = run(v);
+        expectPixels(frame, { { "flat curve", L + 0.25f * W, Yb - 0.5f * H, true },
+                              { "above the curve", L + 0.25f * W, kY + 0.3f * kH, false },
+                              { "sun", kCx, kY + 0.566f * kH, true } });
+    }
+    // LOW 40 dB up: the curve passes through that band's relative level at s = 1/6.
+    std::fill(std::begin(features.mags), std::end(features.mags), 1.0f);
+    for (int i = 10; i < 26; ++i)
+        features.mags[i] = 100.0f;
+    float db[kHorizonBands], rel[kHorizonBands];
+    horizonBandLevels(features.mags, Features::kBins - 1, features.sampleRate, db);
+    horizonRelative(db, rel);
+    ASSERT_GT(rel[1], 15.0f);
+    features.level = 1.0f;
+    V_Horizon v;
+    const auto frame = run(v);
+    const float peak = horizonY(rel[1], Yb, H), water = Yb - 0.5f * H;
+    expectPixels(frame,
+                 { { "LOW peak", L + W / 6, peak, true },
+                   { "under the peak", L + W / 6, 0.5f * (peak + water), false },
+                   { "dry beside the peak", L + W / 2, water + 0.1f * (water - peak), false } });
+    // Its reflection hangs below the water line.
+    EXPECT_GT(brightness(pixelAt(frame, static_cast<int>(L + W / 6),
+                                 static_cast<int>(water + 0.1f * (water - peak)))),
+              90);
+}
+
+TEST_F(MeterVisualDraw, TargetBlobSettlesAtAQuarterInSilenceAndOnTheRingOnTarget)
+{
+    const float R = 0.3f * kM;
+    {
+        V_Target v;
+        const auto frame = run(v, 40, 0.1f);
+        expectPixels(frame, { { "silent blob", kCx, kCy - R / 4, true },
+                              { "target ring", kCx - R, kCy, true },
+                              { "between rings", kCx, kCy - 0.7f * R, false } });
+    }
+    meters.shortTerm = meters.integrated = -14.0f;
+    V_Target v;
+    const auto frame = run(v, 40, 0.1f);
+    EXPECT_GT(v.targetGlow, 0.95f);
+    expectPixels(frame, { { "blob on the ring", kCx, kCy - R, true },
+                          { "no quarter blob", kCx, kCy - R / 4, false } });
+}
+
+TEST_F(MeterVisualDraw, TrailDrawsTheHistoryAndHeadAtTheirPeaks)
+{
+    const float L = kX + 0.06f * kW, Rx = kX + 0.82f * kW;
+    const float top = kY + 0.1f * kH, bottom = kY + 0.9f * kH, mid = 0.5f * (L + Rx);
+    {
+        V_Trail v;
+        const auto frame = run(v);
+        expectPixels(frame, { { "0 dBTP line", mid, trailY(0, top, bottom), true },
+                              { "head at the bottom", Rx, bottom, true },
+                              { "no history", mid, trailY(-6, top, bottom), false } });
+    }
+    meters.truePeakL = -6.0f;
+    meters.truePeakR = -8.0f;
+    meters.history.assign(100, event(-20, -20, -6));
+    V_Trail v;
+    const auto frame = run(v);
+    expectPixels(frame, { { "history", mid, trailY(-6, top, bottom), true },
+                          { "head", Rx, trailY(-6, top, bottom), true },
+                          { "bottom", Rx, bottom, false } });
+}
+
+TEST_F(MeterVisualDraw, RiverShowsTheTargetAndThenTheLoudness)
+{
+    const float Yt = kY + 0.08f * kH, Yb = kY + 0.92f * kH;
+    {
+        V_River v;
+        const auto frame = run(v);
+        expectPixels(frame, { { "target line", kCx, riverY(-14, -14, Yt, Yb), true },
+                              { "nothing below", kCx, riverY(-20, -14, Yt, Yb), false } });
+    }
+    meters.targetIndex = 7; // -23 LUFS
+    meters.shortTerm = -20.0f;
+    meters.history.assign(300, event(-20, -20, -10));
+    V_River v;
+    const auto frame = run(v);
+    expectPixels(frame, { { "loudness", kCx, riverY(-20, -23, Yt, Yb), true },
+                          { "head", kX + kW - 1, riverY(-20, -23, Yt, Yb), true },
+                          { "target line", kX + 0.3f * kW, riverY(-23, -23, Yt, Yb), true },
+                          { "old target", kX + 0.3f * kW, riverY(-14, -23, Yt, Yb), false } });
+}
+
+TEST_F(MeterVisualDraw, BreathWidensAndTurnsToTheWarningColourOutOfPhase)
+{
+    {
+        V_Breath v;
+        const auto frame = run(v);
+        const BreathShape s = breathShape(v.corr, 0, kM);
+        expectPixels(frame, { { "right dot", kCx + s.radius * s.sx, kCy, true },
+                              { "left dot", kCx - s.radius * s.sx, kCy, true },
+                              { "centre", kCx, kCy, false } });
+    }
+    meters.correlation = -1.0f;
+    std::fill(std::begin(features.widthBand), std::end(features.widthBand), 1.0f);
+    V_Breath v;
+    const auto frame = run(v, 60, 0.1f, kRgb);
+    const BreathShape s = breathShape(v.corr, 0, kM);
+    ASSERT_NEAR(s.sx, 1.0f, 1e-3);
+    expectPixels(frame, { { "right dot", kCx + s.radius, kCy, true } });
+    // Every loop takes the warning end of the palette: red where they cross the centre line.
+    lirntest::Px best;
+    for (int y = static_cast<int>(kCy - 0.75f * s.radius); y < kCy - 0.1f * s.radius; ++y)
+        if (brightness(pixelAt(frame, static_cast<int>(kCx), y)) > brightness(best))
+            best = pixelAt(frame, static_cast<int>(kCx), y);
+    EXPECT_GT(best.r, 100);
+    EXPECT_GT(best.r, 3 * best.g);
+    EXPECT_GT(best.r, 3 * best.b);
+}
+
+TEST_F(MeterVisualDraw, HeadroomFillsFollowLoudnessAndPeak)
+{
+    const float cw = 0.33f * kW, X1 = kX + 0.12f * kW, X2 = X1 + cw + 0.1f * kW;
+    const float Yt = kY + 0.12f * kH, Yb = kY + 0.86f * kH, D = Yb - Yt;
+    {
+        V_Headroom v;
+        const auto frame = run(v);
+        EXPECT_EQ(v.motes.size(), 60u);
+        expectPixels(frame, { { "target fill at the bottom", X1 + cw / 2, Yb, true },
+                              { "target marker", X1 - 3 * kUi, Yb - 0.75f * D, true },
+                              { "ceiling marker", X2 - 3 * kUi, Yb - 23.0f / 26 * D, true },
+                              { "between columns", X1 + cw + 0.05f * kW, Yb - 0.5f * D, false } });
+    }
+    meters.shortTerm = -16.0f;
+    meters.integrated = -20.0f;
+    meters.truePeakHoldL = -7.0f;
+    V_Headroom v;
+    const auto frame = run(v);
+    expectPixels(frame, { { "target fill", X1 + cw / 2, Yb - 0.5f * D, true },
+                          { "ceiling fill", X2 + cw / 2, Yb - 17.0f / 26 * D, true } });
+}
+
+TEST_F(MeterVisualDraw, PrintedFiguresAreTheMeasuredReadings)
+{
+    const struct
+    {
+        const char* name;
+        int id;
+        std::function<void(MeterData&)> set;
+        const char* last; // the last figure the visual formats
+    } cases[] = {
+        { "target integrated", 37,
+          [](MeterData& m)
+          {
+              m.shortTerm = -12;
+              m.integrated = -13.44f;
+          },
+          "INTEGRATED -13.4" },
+        { "target integrated absent", 37, [](MeterData&) {}, "INTEGRATED --.-" },
+        { "trail true-peak max", 38, [](MeterData& m) { m.truePeakMax = -0.964f; }, "-0.96" },
+        { "trail below the scale", 38, [](MeterData& m) { m.truePeakMax = -30; }, "-30.00" },
+        { "trail absent", 38, [](MeterData&) {}, "--.--" },
+        { "river quiet short term", 39,
+          [](MeterData& m)
+          {
+              m.shortTerm = -70;
+              m.history.assign(2, event(-70, -70, -40));
+          },
+          "-70.0" },
+        { "river absent", 39, [](MeterData& m) { m.history.assign(2, HistEvent {}); }, "--.-" },
+        { "breath correlation", 40, [](MeterData& m) { m.correlation = -0.5f; }, "-0.50" },
+        { "headroom to ceiling", 41,
+          [](MeterData& m)
+          {
+              m.shortTerm = -10;
+              m.truePeakHoldR = -3.2f;
+          },
+          "+2.2 dB" },
+        { "headroom club ceiling", 41,
+          [](MeterData& m)
+          {
+              m.targetIndex = 6;
+              m.shortTerm = -8;
+              m.truePeakHoldL = -1;
+          },
+          "+0.7 dB" },
+        { "headroom silence", 41, [](MeterData&) {}, "--.- dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        meters.reset();
+        c.set(meters);
+        auto v = createVisual(c.id);
+        ASSERT_NE(v, nullptr);
+        Gfx& g = lirntest::builtGfx();
+        Ctx ctx = context(g, kWhite, 1.0f / 60);
+        v->draw(ctx);
+        EXPECT_STREQ(dynamic_cast<VMeterBase&>(*v).label, c.last);
+    }
+}

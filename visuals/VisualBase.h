@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Content.h"
+#include "ContentFactory.h"
+#include "Gfx.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lirn
+{
+
+constexpr float kTwoPi = 6.2831853f;
+
+/** Names of the visuals, indexed by content id. */
+extern const char* const kVisualNames[kNumVisuals];
+
+/** Base of every visual: the reusable point and colour lists of the polyline being built and
+    the visual's own random generator. */
+class VBase : public Content
+{
+public:
+    static constexpr uint32_t kSeed = 22695477u;
+
+    std::vector<float> pts;  // x, y pairs
+    std::vector<float> cols; // r, g, b, a per point
+    uint32_t seed = kSeed;
+
+    void add(float x, float y)
+    {
+        pts.push_back(x);
+        pts.push_back(y);
+    }
+    void addC(RGB c, float a)
+    {
+        cols.push_back(c.r);
+        cols.push_back(c.g);
+        cols.push_back(c.b);
+        cols.push_back(a);
+    }
+
+    /** Uniform in [0, 1) with 24 bits; advances `seed`. */
+    float rnd();
+
+    /** Empties both lists, keeping their capacity. */
+    void clearLine();
+    /** Draws pts/cols as one polyline; nothing unless it holds at least two points. */
+    void stroke(Gfx& g, float width, bool closed);
+    /** Gives every point of pts the same colour, then strokes. */
+    void strokeOne(Gfx& g, RGB c, float a, float width, bool closed);
+    /** A closed one-colour circle of n points. */
+    void circle(Gfx& g, float px, float py, float r, int n, RGB c, float a, float width);
+
+    /** Switches additive blending; a change opens a new batch so earlier ranges keep theirs. */
+    static void setAdditive(Gfx& g, bool on);
+    /** value += min(rate * dt, 1) * (target - value). */
+    static void smoothToward(float& value, float target, float rate, float dt);
+};
+
+/** Base of the visuals that print meter readings; figures are formatted into `label`. */
+class VMeterBase : public VBase
+{
+public:
+    char label[64] = {};
+};
+
+} // namespace lirn
