@@ -1,6 +1,7 @@
 #include "FileAnalysis.h"
 
 #include "Analyzer.h"
+#include "AudioFileOpen.h"
 #include "MeterUpdate.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -71,25 +72,10 @@ FileAnalysis ProgrammeMeter::result() const
 
 FileAnalysis analyseFile(const juce::File& file)
 {
-    if (file.isDirectory())
-        return failure("is a directory");
-    if (! file.existsAsFile())
-        return failure("no such file");
-    if (file.getSize() == 0)
-        return failure("empty file");
-    if (! file.hasReadAccess())
-        return failure("permission denied");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    juce::String error;
+    const auto reader = openAudioFile(file, error);
     if (reader == nullptr)
-        return failure(
-            "not an audio file in a format this program reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3)");
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
-        return failure("the file holds no audio");
-    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
-        return failure("unusable sample rate " + juce::String(reader->sampleRate));
+        return failure(error);
 
     ProgrammeMeter meter(reader->sampleRate);
     juce::AudioBuffer<float> buffer(2, kReadBlock);

@@ -66,7 +66,7 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
         ctx.speed = speed.load();
         ctx.sensitivity = sensitivity.load();
         ctx.lineWeight = weight;
-        ctx.ui = std::clamp(std::sqrt(w * h) / 380.0f, 0.7f, 3.4f);
+        ctx.ui = tileUi(w, h);
         ctx.slot = ctx.tile = static_cast<int>(i);
         ctx.hits = &hits;
         if (i < tiles.size() && tiles[i].content != nullptr)

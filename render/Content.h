@@ -2,6 +2,8 @@
 
 #include "Palettes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace lirn
@@ -18,6 +20,12 @@ struct Hit
     int action = 0;
     int tile = 0;
 };
+
+/** The size factor of a tile: text, margins and some strokes scale with it. */
+inline float tileUi(float w, float h)
+{
+    return std::clamp(std::sqrt(w * h) / 380.0f, 0.7f, 3.4f);
+}
 
 /** What a content draws with: the drawing layer, the analysis, the palette and its tile. */
 struct Ctx

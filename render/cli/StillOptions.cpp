@@ -2,6 +2,8 @@
 
 #include "Layouts.h"
 
+#include <cmath>
+
 namespace lirn::still
 {
 namespace
@@ -17,13 +19,6 @@ bool isInteger(const juce::String& s)
             (t[0] == '-' && t.length() > 1 && t.substring(1).containsOnly("0123456789")));
 }
 
-bool isNumber(const juce::String& s)
-{
-    const auto t = s.trim();
-    return t.isNotEmpty() && t.containsOnly("0123456789.-+eE") &&
-           t.getDoubleValue() == t.getDoubleValue();
-}
-
 Parsed fail(Parsed::Status status, juce::String message)
 {
     Parsed p;
@@ -32,6 +27,15 @@ Parsed fail(Parsed::Status status, juce::String message)
     return p;
 }
 } // namespace
+
+bool parseNumber(const juce::String& text, double& value)
+{
+    const auto s = text.trim();
+    if (s.isEmpty() || ! s.containsOnly("0123456789.-+eE"))
+        return false;
+    value = s.getDoubleValue();
+    return std::isfinite(value);
+}
 
 const char* usageText()
 {
@@ -78,9 +82,8 @@ Parsed parseArguments(const juce::StringArray& args)
             o.out = v;
         else if (a == "--seconds")
         {
-            if (! isNumber(v))
+            if (! parseNumber(v, o.seconds))
                 return fail(Parsed::Status::usage, "--seconds needs a number");
-            o.seconds = v.getDoubleValue();
         }
         else
         {

@@ -38,6 +38,9 @@ struct Parsed
     Options options;
 };
 
+/** A decimal number such as "-18" or "0.5"; false for anything else, infinities included. */
+bool parseNumber(const juce::String& text, double& value);
+
 Parsed parseArguments(const juce::StringArray& args);
 
 const char* usageText();

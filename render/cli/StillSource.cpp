@@ -1,5 +1,8 @@
 #include "StillSource.h"
 
+#include "AudioFileOpen.h"
+#include "StillOptions.h"
+
 #include <cmath>
 #include <random>
 
@@ -116,41 +119,13 @@ private:
     Pink pinkL, pinkR;
 };
 
-bool readNumber(const juce::String& text, double& value)
-{
-    const auto s = text.trim();
-    if (s.isEmpty() || ! s.containsOnly("0123456789.-+eE"))
-        return false;
-    value = s.getDoubleValue();
-    return std::isfinite(value);
-}
 } // namespace
 
 std::unique_ptr<StillSource> StillSource::openFile(const juce::File& file, juce::String& error)
 {
-    if (file.isDirectory())
-        error = "is a directory";
-    else if (! file.existsAsFile())
-        error = "no such file";
-    else if (file.getSize() == 0)
-        error = "empty file";
-    if (error.isNotEmpty())
-        return nullptr;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    auto reader = openAudioFile(file, error);
     if (reader == nullptr)
-    {
-        error =
-            "not an audio file in a format this program reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3)";
         return nullptr;
-    }
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0 ||
-        ! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0))
-    {
-        error = "the file holds no usable audio";
-        return nullptr;
-    }
     return std::make_unique<FileSource>(std::move(reader));
 }
 
@@ -160,12 +135,12 @@ std::unique_ptr<StillSource> StillSource::generate(const juce::String& signal, d
     const auto parts = juce::StringArray::fromTokens(signal, ":", "");
     const auto& name = parts[0];
     double hz = 0.0, dbfs = 0.0;
-    const bool levelOk = parts.size() >= 2 && readNumber(parts[parts.size() - 1], dbfs) &&
+    const bool levelOk = parts.size() >= 2 && parseNumber(parts[parts.size() - 1], dbfs) &&
                          dbfs <= 6.0 && dbfs >= -120.0;
     const double gain = std::pow(10.0, dbfs / 20.0);
     if (name == "silence" && parts.size() == 1)
         return std::make_unique<SignalSource>(Kind::silence, 0.0, 0.0, seconds);
-    if (name == "sine" && parts.size() == 3 && levelOk && readNumber(parts[1], hz) && hz > 0.0 &&
+    if (name == "sine" && parts.size() == 3 && levelOk && parseNumber(parts[1], hz) && hz > 0.0 &&
         hz < kRate / 2)
         return std::make_unique<SignalSource>(Kind::sine, hz, gain, seconds);
     if (name == "pink" && parts.size() == 2 && levelOk)

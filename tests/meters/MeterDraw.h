@@ -19,12 +19,6 @@ const lirn::Palette kTestPalette {
     "test", { 0, 0, 1 }, { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 0 }, false
 };
 
-/** Tile size factor as the canvas computes it. */
-inline float uiFor(float w, float h)
-{
-    return std::clamp(std::sqrt(w * h) / 380.0f, 0.7f, 3.4f);
-}
-
 /** A context for one tile of the shared session's frame. */
 inline lirn::Ctx meterCtx(lirn::Gfx& g, const lirn::MeterData& md, std::vector<lirn::Hit>& hits,
                           float x, float y, float w, float h)
@@ -39,7 +33,7 @@ inline lirn::Ctx meterCtx(lirn::Gfx& g, const lirn::MeterData& md, std::vector<l
     ctx.dt = 1.0f / 60.0f;
     ctx.speed = ctx.sensitivity = 1;
     ctx.lineWeight = 1;
-    ctx.ui = uiFor(w, h);
+    ctx.ui = lirn::tileUi(w, h);
     ctx.hits = &hits;
     return ctx;
 }

@@ -17,7 +17,7 @@ using lirntest::pixelAt;
 namespace
 {
 constexpr float kW = kGlWidth, kH = kGlHeight;
-const float kU = lirntest::uiFor(kW, kH);
+const float kU = lirn::tileUi(kW, kH);
 
 void expectHit(const Hit& h, float x, float y, float w, float hh, int action)
 {
@@ -219,7 +219,7 @@ TEST(LoudnessMeter, TargetRowColoursTheDifferenceAndPublishesItsRegions)
 TEST(LoudnessMeter, ASquareTileStacksTheNumbers)
 {
     // 600 x 600 is tall (1.1 h > w): integrated is the third row, not the third column.
-    const float u = lirntest::uiFor(600, 600), m = 18 * u;
+    const float u = lirn::tileUi(600, 600), m = 18 * u;
     const float size = std::max(std::min(0.16f * 600, 0.22f * 600), 14 * u);
     const float rs = 1.05f * size + 22 * u;
     M_Loudness meter;

@@ -28,7 +28,7 @@ const Palette kRgb { "rgb", { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 0, 0, 0 }, 
 
 constexpr float kX = 150, kY = 40, kW = 800, kH = 600; // the tile
 constexpr float kCx = kX + kW / 2, kCy = kY + kH / 2, kM = std::min(kW, kH);
-const float kUi = std::clamp(std::sqrt(kW * kH) / 380.0f, 0.7f, 3.4f);
+const float kUi = lirn::tileUi(kW, kH);
 
 constexpr int kLit = 150, kDark = 60;
 
