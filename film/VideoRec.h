@@ -14,7 +14,7 @@ public:
     std::atomic<bool> recording { false };
 
     /** Offers `frames` interleaved stereo frames that follow the previous ones without a gap. */
-    void pushAudio(const float* /*interleaved*/, int /*frames*/) noexcept {}
+    void pushAudio(const float* interleaved, int frames) noexcept;
 };
 
 } // namespace lirnfilm

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-
 namespace lirnsys
 {
 
@@ -11,12 +9,7 @@ class SystemAudio
 {
 public:
     /** Fills n samples of L and R at the analysis rate fs; called on the audio thread. */
-    void pull(float* L, float* R, int n, double fs) noexcept
-    {
-        (void)fs;
-        std::fill(L, L + n, 0.0f);
-        std::fill(R, R + n, 0.0f);
-    }
+    void pull(float* L, float* R, int n, double fs) noexcept;
 };
 
 } // namespace lirnsys
