@@ -59,13 +59,16 @@ void Analyzer::reset() noexcept
     for (auto* value : { &correlation, &balance, &dcL, &dcR, &blockPeakL, &blockPeakR,
                          &blockTruePeakL, &blockTruePeakR })
         value->store(0.0f);
-    histRead.store(histWrite.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void Analyzer::process(const float* L, const float* R, int n) noexcept
 {
     if (resetRequest.exchange(false))
+    {
         reset();
+        histResetMark.store(histWrite.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        resetsApplied.fetch_add(1, std::memory_order_release);
+    }
 
     const int64_t start = writePos.load(std::memory_order_relaxed);
     const int head = static_cast<int>(start & kRingMask);

@@ -44,12 +44,17 @@ public:
     std::atomic<int64_t> clipsL { 0 }, clipsR { 0 }, truePeakOvers { 0 }, samplesSeen { 0 };
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<int> channels { 2 };
+    /** Asks the audio thread to start every measurement over at its next call. */
     std::atomic<bool> resetRequest { false };
 
-    /** Single-producer single-consumer ring: the audio thread advances histWrite,
-        the render thread advances histRead. Full when histWrite + 1 == histRead. */
+    /** Single-producer single-consumer ring: the audio thread advances histWrite, the meter
+        data's update (the only consumer) advances histRead. Full when histWrite + 1 == histRead. */
     HistEvent hist[kHistSize];
     std::atomic<int> histWrite { 0 }, histRead { 0 };
+    /** Requested resets applied so far, and histWrite at the latest: the consumer skips the
+        events before the mark, which measured audio from before the reset. */
+    std::atomic<uint32_t> resetsApplied { 0 };
+    std::atomic<int> histResetMark { 0 };
 
 private:
     struct Slot

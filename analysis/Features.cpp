@@ -1,6 +1,7 @@
 #include "Features.h"
 
 #include "Analyzer.h"
+#include "RingReads.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -99,15 +100,10 @@ void Features::update(const Analyzer& analyzer, double now, const Transport& tra
     time = now;
     const float d = static_cast<float>(dt);
 
-    // Everything below reads up to this position; later writes are accepted as they come.
-    const int64_t w = analyzer.writePos.load(std::memory_order_acquire);
-    const float* L = analyzer.ringL.data();
-    const float* R = analyzer.ringR.data();
-
-    readNewSamples(L, R, w);
-    copyWaves(L, R, w);
+    const int64_t w = copyNewest(analyzer);
+    readNewSamples(analyzer.ringL.data(), analyzer.ringR.data(), w);
     measureLevel(s, d);
-    transformMono(L, R, w);
+    transformMono();
     updateBands(s, d, now);
     updateSpectrum(d);
     updateWidth(d);
@@ -115,8 +111,33 @@ void Features::update(const Analyzer& analyzer, double now, const Transport& tra
     advanceBeatClock(transport);
 }
 
+int64_t Features::copyNewest(const Analyzer& analyzer)
+{
+    // The audio thread writes the rings while they are copied here, without a lock. A copy is
+    // whole unless the writer came round to its oldest sample meanwhile: check the position
+    // afterwards and copy again, so a wave or spectrum never mixes two passes of the ring.
+    constexpr int64_t kLongestCopy = std::max({ kWaveSize, kLongSize, kFftSize });
+    const float* L = analyzer.ringL.data();
+    const float* R = analyzer.ringR.data();
+    int64_t w = analyzer.writePos.load(std::memory_order_acquire);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        LIRN_RING_READS_BEGIN();
+        copyWaves(L, R, w);
+        copyMono(L, R, w);
+        LIRN_RING_READS_END();
+        const int64_t after = analyzer.writePos.load(std::memory_order_acquire);
+        if (after - w <= Analyzer::kRingSize - kLongestCopy)
+            break;
+        w = after;
+    }
+    return w;
+}
+
 void Features::readNewSamples(const float* L, const float* R, int64_t w)
 {
+    // Only a level estimate: a sample overwritten while read costs a visual a glitch at most.
+    LIRN_RING_READS_BEGIN();
     // Never negative: a different analyzer may stand behind the one read last time.
     const int64_t k = lastPos >= 0 ? std::clamp<int64_t>(w - lastPos, 0, Analyzer::kRingSize) : 0;
     newSamples = static_cast<int>(k);
@@ -133,6 +154,7 @@ void Features::readNewSamples(const float* L, const float* R, int64_t w)
         }
         monoRms = static_cast<float>(std::sqrt(squares / static_cast<double>(k)));
     }
+    LIRN_RING_READS_END();
     lastPos = w;
 }
 
@@ -169,13 +191,17 @@ void Features::measureLevel(float s, float d)
     peak = largest;
 }
 
-void Features::transformMono(const float* L, const float* R, int64_t w)
+void Features::copyMono(const float* L, const float* R, int64_t w)
 {
     for (int i = 0; i < kFftSize; ++i)
     {
         const size_t p = ringIndex(w - kFftSize + i);
         fftBuf[static_cast<size_t>(i)] = 0.5f * (L[p] + R[p]) * window8192[static_cast<size_t>(i)];
     }
+}
+
+void Features::transformMono()
+{
     std::fill(fftBuf.begin() + kFftSize, fftBuf.end(), 0.0f);
     fft8192->performFrequencyOnlyForwardTransform(fftBuf.data(), true);
     for (int b = 0; b < kBins; ++b)

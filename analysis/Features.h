@@ -115,10 +115,13 @@ public:
     static float largestMagnitude(const float* magnitudes, int from, int to);
 
 private:
+    /** Copies the newest waves and FFT input from the rings; returns the position read up to. */
+    int64_t copyNewest(const Analyzer& analyzer);
     void readNewSamples(const float* L, const float* R, int64_t w);
     void copyWaves(const float* L, const float* R, int64_t w);
+    void copyMono(const float* L, const float* R, int64_t w);
     void measureLevel(float s, float d);
-    void transformMono(const float* L, const float* R, int64_t w);
+    void transformMono();
     void updateBands(float s, float d, double now);
     void updateSpectrum(float d);
     void updateWidth(float d);

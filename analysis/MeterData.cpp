@@ -6,7 +6,11 @@ namespace lirn
 void MeterData::reset()
 {
     // A fresh record frees the value lists and reserves the history again.
+    const uint32_t seen = resetsSeen;
+    const bool awaiting = awaitingReset;
     *this = MeterData();
+    resetsSeen = seen;
+    awaitingReset = awaiting;
 }
 
 } // namespace lirn

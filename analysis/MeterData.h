@@ -61,10 +61,14 @@ struct MeterData
     float historyTruePeakMax = -120.0f, historySamplePeakMax = -120.0f;
     float plrCalc = 0.0f;
     int lraCounter = 0;
+    // The analyzer's resets seen so far, and whether one this record asked for is still to come.
+    uint32_t resetsSeen = 0;
+    bool awaitingReset = false;
 
     MeterData() { history.reserve(kHistoryLength); }
 
-    /** Back to the start: every reading at its silent value, lists freed, history emptied. */
+    /** Back to the start: every reading at its silent value, lists freed, history emptied; the
+        record of the analyzer's resets is kept. */
     void reset();
 };
 

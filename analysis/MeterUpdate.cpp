@@ -87,6 +87,37 @@ void addEvent(MeterData& m, const HistEvent& e)
         m.lraCalc = loudnessRange(m.lraValues, m.lraPowerSum);
     }
 }
+// Takes the analyzer's new events. Events from before an analyzer reset are skipped; after a
+// reset this record asked for, it starts over once more, so that nothing measured before the
+// request counts, and until then it takes nothing.
+void drainHistory(MeterData& m, Analyzer& analyzer)
+{
+    int r = analyzer.histRead.load(std::memory_order_relaxed);
+    // histWrite before resetsApplied: any event seen here was written after the count it follows.
+    int w = analyzer.histWrite.load(std::memory_order_acquire);
+    const uint32_t applied = analyzer.resetsApplied.load(std::memory_order_acquire);
+    if (applied != m.resetsSeen)
+    {
+        m.resetsSeen = applied;
+        r = analyzer.histResetMark.load(std::memory_order_relaxed);
+        w = analyzer.histWrite.load(std::memory_order_acquire);
+        if (m.awaitingReset)
+        {
+            m.awaitingReset = false;
+            m.reset();
+        }
+    }
+    if (m.awaitingReset)
+        return;
+    while (r != w)
+    {
+        const HistEvent e = analyzer.hist[r];
+        r = (r + 1) % Analyzer::kHistSize;
+        analyzer.histRead.store(r, std::memory_order_release);
+        addEvent(m, e);
+    }
+    analyzer.histRead.store(r, std::memory_order_release);
+}
 } // namespace
 
 float integratedLoudness(const std::vector<float>& momentaryValues,
@@ -143,6 +174,7 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     if (resetRequest.exchange(false))
     {
         m.reset();
+        m.awaitingReset = true;
         analyzer.resetRequest.store(true);
     }
     const auto d = static_cast<float>(dt);
@@ -184,14 +216,7 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     m.hostPlaying = host.playing;
     m.hostBpmKnown = host.bpmKnown;
 
-    int r = analyzer.histRead.load(std::memory_order_relaxed);
-    while (r != analyzer.histWrite.load(std::memory_order_acquire))
-    {
-        const HistEvent e = analyzer.hist[r];
-        r = (r + 1) % Analyzer::kHistSize;
-        analyzer.histRead.store(r, std::memory_order_release);
-        addEvent(m, e);
-    }
+    drainHistory(m, analyzer);
 
     m.integrated = m.integratedCalc;
     m.lra = m.lraCalc;

@@ -4,8 +4,8 @@
 // Prints; judges nothing.
 
 #include "Canvas.h"
+#include "Contents.h"
 #include "HeadlessRenderer.h"
-#include "Processor.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_opengl/juce_opengl.h>
@@ -22,7 +22,7 @@ constexpr int kSamplesPerFrame = 800; // 60 fps at 48 kHz
 constexpr int kLayout2x2 = 9, kLayout3x3 = 14;
 
 // Low-passed noise so the meters and visuals have something to show.
-void feed(LirnProcessor& processor, juce::Random& random)
+void feed(lirn::AnalysisSession& analysis, juce::Random& random)
 {
     static float l = 0.0f, r = 0.0f;
     float L[kSamplesPerFrame], R[kSamplesPerFrame];
@@ -33,11 +33,11 @@ void feed(LirnProcessor& processor, juce::Random& random)
         L[i] = l;
         R[i] = r;
     }
-    processor.analyzer.process(L, R, kSamplesPerFrame);
+    analysis.analyzer.process(L, R, kSamplesPerFrame);
 }
 
 // Frames per second, or 0 when no headless context can be made.
-double measure(LirnProcessor& processor, int width, int height, int layout,
+double measure(lirn::AnalysisSession& analysis, int width, int height, int layout,
                const std::vector<int>& tiles)
 {
     lirn::HeadlessRenderer renderer(width, height);
@@ -46,7 +46,7 @@ double measure(LirnProcessor& processor, int width, int height, int layout,
         std::fprintf(stderr, "headless GL: %s\n", renderer.error.c_str());
         return 0.0;
     }
-    lirn::Canvas canvas(processor);
+    lirn::Canvas canvas(analysis.source(), lirn::allContents());
     canvas.glow = 1.05f;
     canvas.stars = 0.85f;
     canvas.layoutIndex = layout;
@@ -59,7 +59,7 @@ double measure(LirnProcessor& processor, int width, int height, int layout,
     juce::Random random(5);
     for (int i = 0; i < kWarmUp; ++i)
     {
-        feed(processor, random);
+        feed(analysis, random);
         renderer.renderFrame();
     }
     juce::gl::glFinish();
@@ -70,7 +70,7 @@ double measure(LirnProcessor& processor, int width, int height, int layout,
     double elapsed = 0.0;
     while (elapsed < kSeconds)
     {
-        feed(processor, random);
+        feed(analysis, random);
         renderer.renderFrame();
         juce::gl::glFinish();
         ++frames;
@@ -84,13 +84,13 @@ double measure(LirnProcessor& processor, int width, int height, int layout,
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    LirnProcessor processor;
-    processor.prepareToPlay(48000.0, 512);
+    auto analysis = std::make_unique<lirn::AnalysisSession>();
+    analysis->analyzer.prepare(48000.0);
     const std::vector<int> filled { 100, 101, 102, 103, 36, 37, 38, 39, 41 };
     for (const auto& [w, h] : { std::pair { 1100, 680 }, std::pair { 1080, 1920 } })
     {
-        const double empty = measure(processor, w, h, kLayout2x2, std::vector<int>(4, -1));
-        const double full = measure(processor, w, h, kLayout3x3, filled);
+        const double empty = measure(*analysis, w, h, kLayout2x2, std::vector<int>(4, -1));
+        const double full = measure(*analysis, w, h, kLayout3x3, filled);
         if (empty <= 0.0 || full <= 0.0)
             return 1;
         std::printf(

@@ -1,19 +1,15 @@
 #include "Editor.h"
 
+#include "Contents.h"
 #include "DevOverrides.h"
-#include "Prefs.h"
 
-juce::AudioProcessorEditor* LirnProcessor::createEditor()
-{
-    return new LirnEditor(*this);
-}
-
-LirnEditor::LirnEditor(LirnProcessor& p) : juce::AudioProcessorEditor(p), processor(p), canvas(p)
+LirnEditor::LirnEditor(LirnProcessor& p)
+    : juce::AudioProcessorEditor(p), processor(p), canvas(p.analysisSource(), lirn::allContents())
 {
     setOpaque(true);
+    // Our own style only: other instances' windows and the host's keep theirs. Menus take it
+    // from the component they open on.
     setLookAndFeel(&lookAndFeel);
-    // Menus and panels opened from anywhere in the editor pick the style up from the default.
-    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
 
     addAndMakeVisible(overlay);
     // Buttons with empty actions open menus and panels that are not built yet.
@@ -47,10 +43,12 @@ LirnEditor::LirnEditor(LirnProcessor& p) : juce::AudioProcessorEditor(p), proces
     updateButton.colour = juce::Colour(0xFFB8F2E6);
     updateButton.onClick = [] {};
 
-    processor.filmFolder = lirnPrefs().getValue("filmDir", {});
+    auto films = processor.copyFilmFiles();
+    films.folder = prefs->file.getValue("filmDir", {});
+    processor.setFilmFiles(films);
     if (isStandalone())
     {
-        int source = lirnPrefs().getIntValue("source", 0);
+        int source = prefs->file.getIntValue("source", 0);
         if (const auto env = environmentText("LIRN_SOURCE"))
             source = env->getIntValue();
         if (source == 1)
@@ -104,7 +102,6 @@ LirnEditor::~LirnEditor()
     processor.removeChangeListener(this);
     // The canvas frees its GL objects in the context's closing callback.
     glContext.detach();
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
 }
 

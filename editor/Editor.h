@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "LookAndFeel.h"
 #include "Palettes.h"
+#include "Prefs.h"
 #include "Processor.h"
 #include "TileOverlay.h"
 #include "Timeline.h"
@@ -94,6 +95,7 @@ public:
     static Extent displaysMaxSize();
 
     LirnProcessor& processor;
+    juce::SharedResourcePointer<LirnPrefs> prefs;
     lirn::Canvas canvas;
     bool chromeHidden = false;
     std::vector<int> tiles { 1 };

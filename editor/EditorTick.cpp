@@ -6,12 +6,13 @@
 void LirnEditor::timerCallback()
 {
     auto& offline = processor.offline;
-    if (offline.active.load() && offline.done)
+    if (offline.active.load() && offline.done.load())
     {
-        if (processor.filmError.isEmpty())
+        const auto error = processor.copyFilmFiles().error;
+        if (error.isEmpty())
             std::fprintf(stderr, "LIRN offline: wrote %s\n", offline.outPath.toRawUTF8());
         else
-            std::fprintf(stderr, "LIRN offline: %s\n", processor.filmError.toRawUTF8());
+            std::fprintf(stderr, "LIRN offline: %s\n", error.toRawUTF8());
         // Stopped so the line is printed once while the quit request is handled.
         stopTimer();
         if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -76,17 +77,19 @@ void LirnEditor::tickFilm()
 {
     if (processor.filmEvent.exchange(false))
     {
-        const juce::File file(processor.filmLastPath);
+        auto films = processor.copyFilmFiles();
+        const juce::File file(films.lastPath);
         // Only ever a file: a directory here would be the films folder itself.
         const auto removeFile = [&file]
         {
             if (file.existsAsFile())
                 file.deleteFile();
         };
-        if (processor.filmError.isNotEmpty())
+        if (films.error.isNotEmpty())
         {
-            setFlash("film failed: " + processor.filmError, 7.0);
-            processor.filmError.clear();
+            setFlash("film failed: " + films.error, 7.0);
+            films.error.clear();
+            processor.setFilmFiles(films);
             removeFile();
         }
         else if (! file.existsAsFile() || file.getSize() <= 1000)

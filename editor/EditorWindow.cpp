@@ -98,8 +98,8 @@ void LirnEditor::setPinned(bool pin, bool quiet)
         pinButton.label = "PIN";
     }
     pinButton.accent = pinned;
-    lirnPrefs().setValue("pinned", pinned);
-    lirnPrefs().saveIfNeeded();
+    prefs->file.setValue("pinned", pinned);
+    prefs->file.saveIfNeeded();
     layoutBar();
     pinButton.repaint();
     if (! quiet)
@@ -116,7 +116,7 @@ void LirnEditor::setUpWindow()
     if (window == nullptr)
         return;
     window->setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
-    if (lirnPrefs().getBoolValue("pinned", false))
+    if (prefs->file.getBoolValue("pinned", false))
         setPinned(true, true);
     windowSetUp = true;
 }

@@ -1,25 +1,26 @@
 #include "Prefs.h"
 
-juce::PropertiesFile& lirnPrefs()
+namespace
 {
-    static juce::PropertiesFile prefs = []
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "prefs";
-        options.filenameSuffix = "xml";
+juce::PropertiesFile::Options prefsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "prefs";
+    options.filenameSuffix = "xml";
 #if JUCE_LINUX || JUCE_BSD
-        // JUCE puts a folder name straight under home on Linux; keep it in the config folder.
-        options.folderName = ".config/Quenmoor/LIRN";
+    // JUCE puts a folder name straight under home on Linux; keep it in the config folder.
+    options.folderName = ".config/Quenmoor/LIRN";
 #else
-        options.folderName = "Quenmoor/LIRN";
+    options.folderName = "Quenmoor/LIRN";
 #endif
-        options.osxLibrarySubFolder = "Application Support";
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
-        options.doNotSave = false;
-        options.millisecondsBeforeSaving = 300;
-        return juce::PropertiesFile(options);
-    }();
-    return prefs;
+    options.osxLibrarySubFolder = "Application Support";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 300;
+    return options;
 }
+} // namespace
+
+LirnPrefs::LirnPrefs() : file(prefsOptions()) {}

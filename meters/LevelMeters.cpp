@@ -67,7 +67,7 @@ void M_Level::draw(Ctx& ctx)
     {
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f OVERS", static_cast<double>(overs));
         label(ctx, fmtBuf, x + w - 16 * u, y + 16 * u, 10 * u, 0.7f, 2);
-        ctx.hit(x + w - 16 * u - 90 * u, y, 90 * u + 16 * u, 30 * u, 1);
+        ctx.hit(x + w - 16 * u - 90 * u, y, 90 * u + 16 * u, 30 * u, kActionReset);
     }
 }
 
@@ -131,7 +131,7 @@ void M_TruePeak::draw(Ctx& ctx)
         label(ctx, b.letter, x + 16 * u, b.top + bh / 2 - 6 * u, 10 * u, 0.5f);
     }
 
-    ctx.hit(x + w - 16 * u - 90 * u, y, 90 * u + 16 * u, 30 * u, 1);
+    ctx.hit(x + w - 16 * u - 90 * u, y, 90 * u + 16 * u, 30 * u, kActionReset);
 }
 
 } // namespace lirn

@@ -91,10 +91,18 @@ void M_Loudness::draw(Ctx& ctx)
             g.text(fmtBuf, tx, ty, 11 * u, targetDiffColour(p, d), 1.0f, 0, 0, 0);
         }
     }
-    ctx.hit(x, ty - 8 * u, w, 30 * u, 2);
+    ctx.hit(x, ty - 8 * u, w, 30 * u, kActionNextTarget);
 
     label(ctx, "RESET", x + w - m, y + m, 10 * u, 0.35f, 2);
-    ctx.hit(x + w - m - 50 * u, y, 50 * u + m, 30 * u, 1);
+    ctx.hit(x + w - m - 50 * u, y, 50 * u + m, 30 * u, kActionReset);
+}
+
+void M_Loudness::action(int action, CanvasControls& controls)
+{
+    if (action == kActionNextTarget)
+        controls.targetIndex.store((controls.targetIndex.load() + 1) % kNumTargets);
+    else
+        MBase::action(action, controls);
 }
 
 void M_LoudHist::draw(Ctx& ctx)

@@ -11,6 +11,8 @@ class M_Loudness : public MBase
 {
 public:
     void draw(Ctx& ctx) override;
+    /** The target row steps through the targets; RESET as every meter. */
+    void action(int action, CanvasControls& controls) override;
 };
 
 /** Momentary and short-term loudness history with the integrated level and the target. */

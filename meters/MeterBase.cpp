@@ -18,15 +18,15 @@ const Target kTargets[kNumTargets] = {
     { "No target", 0.0f, 0.0f },
 };
 
-const char* const kMeterNames[kNumMeters] = {
-    "level",       "true peak",  "loudness",      "loudness history", "spectrum",
-    "spectrogram", "goniometer", "correlation",   "stereo width",     "oscilloscope",
-    "dynamics",    "status",     "tonal balance", "numbers",
-};
-
 const Target& targetAt(int index)
 {
     return kTargets[std::clamp(index, 0, kNumTargets - 1)];
+}
+
+void MBase::action(int action, CanvasControls& controls)
+{
+    if (action == kActionReset)
+        controls.meterReset.store(true);
 }
 
 const char* formatReading(char* buf, size_t size, float v, int decimals)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Content.h"
-#include "ContentFactory.h"
 #include "HistEvent.h"
 #include "Palettes.h"
 
@@ -27,9 +26,6 @@ struct Target
 constexpr int kNumTargets = 9;
 constexpr int kNoTarget = 8;
 extern const Target kTargets[kNumTargets];
-
-/** Meter names in content-id order (100 + index). */
-extern const char* const kMeterNames[kNumMeters];
 
 /** The target for any index; out-of-range indices clamp to 0..8 as the meter data does. */
 const Target& targetAt(int index);
@@ -71,11 +67,21 @@ RGB truePeakColour(float dbtp);
 /** Integrated minus target: on target within 1 LU, danger when louder, text when quieter. */
 RGB targetDiffColour(const Palette& p, float diffLu);
 
+/** What the hit regions of meters do when clicked. */
+enum MeterAction
+{
+    kActionReset = 1,      // clears the statistics and starts the analyzer over
+    kActionNextTarget = 2, // steps to the next loudness target
+};
+
 /** The shared look and history curve of every meter. Meters keep no state of their own
     beyond these scratch members unless documented otherwise. */
 class MBase : public Content
 {
 public:
+    /** Every meter's reset region asks for a reset of the statistics. */
+    void action(int action, CanvasControls& controls) override;
+
     /** Draws the newest history values (count slots, at least 2) as one open line. */
     void curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo, float hi,
                        float (*get)(const HistEvent&), int count, RGB c, float a, float width);

@@ -5,27 +5,25 @@
 namespace
 {
 constexpr int kScratchMargin = 64;
-
-// Grows a scratch vector when a block is longer than prepared; the only callback allocation.
-float* scratch(std::vector<float>& v, size_t size)
-{
-    if (v.size() < size)
-        v.resize(size);
-    return v.data();
-}
+// How often the meter data is brought up to date while no window draws it.
+constexpr int kMeterTimerMs = 50;
 } // namespace
 
-LirnProcessor::LirnProcessor()
+LirnProcessor::LirnProcessor(EditorFactory editorFactory)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      makeEditor(editorFactory), sysL(kScratchMargin), sysR(kScratchMargin),
+      filmAudio(2 * kScratchMargin)
 {
     player.formats.registerBasicFormats();
     player.readAhead.startThread();
+    meterTimer.startTimer(kMeterTimerMs);
 }
 
 LirnProcessor::~LirnProcessor()
 {
+    meterTimer.stopTimer();
     recorder.recording.store(false);
     {
         const juce::ScopedLock sl(player.lock);
@@ -41,9 +39,9 @@ LirnProcessor::~LirnProcessor()
 void LirnProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
     analyzer.prepare(sampleRate);
-    hostBlockSize.store(blockSize);
+    host.blockSize.store(blockSize);
     const auto block = static_cast<size_t>(juce::jmax(0, blockSize));
-    filmAudio.assign(2 * block + kScratchMargin, 0.0f);
+    filmAudio.assign(2 * (block + kScratchMargin), 0.0f);
     sysL.assign(block + kScratchMargin, 0.0f);
     sysR.assign(block + kScratchMargin, 0.0f);
 
@@ -76,12 +74,12 @@ void LirnProcessor::readHostPosition()
         return;
     if (const auto bpm = position->getBpm())
     {
-        hostBpm.exchange(*bpm);
-        hostBpmKnown.exchange(true);
+        host.bpm.exchange(*bpm);
+        host.bpmKnown.exchange(true);
     }
     if (const auto ppq = position->getPpqPosition())
-        hostPpq.exchange(*ppq);
-    hostPlaying.exchange(position->getIsPlaying());
+        host.ppq.exchange(*ppq);
+    host.playing.exchange(position->getIsPlaying());
 }
 
 void LirnProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -110,24 +108,35 @@ void LirnProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 
     readHostPosition();
+    analyzer.channels.store(channels);
+    // A host may send more than it prepared for: the scratch buffers keep their size and the
+    // block is taken in pieces, so the audio thread never allocates.
+    const int piece = static_cast<int>(sysL.size());
+    for (int offset = 0; offset < n; offset += piece)
+        analysePiece(buffer, offset, std::min(piece, n - offset), fileLoaded);
 
-    const float* L = buffer.getReadPointer(0);
-    const float* R = buffer.getReadPointer(channels > 1 ? 1 : 0);
+    // The stand-alone application never echoes its input or the system audio.
+    if (isStandalone() && ! fileLoaded && ! buffer.hasBeenCleared())
+        buffer.clear();
+}
+
+void LirnProcessor::analysePiece(const juce::AudioBuffer<float>& buffer, int offset, int n,
+                                 bool fileLoaded)
+{
+    const float* L = buffer.getReadPointer(0, offset);
+    const float* R = buffer.getReadPointer(buffer.getNumChannels() > 1 ? 1 : 0, offset);
     if (isStandalone() && source.load() == 1 && ! fileLoaded)
     {
-        float* sl = scratch(sysL, static_cast<size_t>(n));
-        float* sr = scratch(sysR, static_cast<size_t>(n));
-        systemAudio.pull(sl, sr, n, analyzer.sampleRate.load());
-        L = sl;
-        R = sr;
+        systemAudio.pull(sysL.data(), sysR.data(), n, analyzer.sampleRate.load());
+        L = sysL.data();
+        R = sysR.data();
     }
 
-    analyzer.channels.store(channels);
     analyzer.process(L, R, n);
 
     if (recorder.recording.load())
     {
-        float* out = scratch(filmAudio, 2 * static_cast<size_t>(n));
+        float* out = filmAudio.data();
         for (int i = 0; i < n; ++i)
         {
             out[2 * i] = L[i];
@@ -135,10 +144,16 @@ void LirnProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         }
         recorder.pushAudio(out, n);
     }
+}
 
-    // The stand-alone application never echoes its input or the system audio.
-    if (isStandalone() && ! fileLoaded && ! buffer.hasBeenCleared())
-        buffer.clear();
+void LirnProcessor::MeterTimer::hiResTimerCallback()
+{
+    processor.meterSession.idleUpdate(processor.analyzer, processor.host.info());
+}
+
+juce::AudioProcessorEditor* LirnProcessor::createEditor()
+{
+    return makeEditor != nullptr ? makeEditor(*this) : nullptr;
 }
 
 void LirnProcessor::getStateInformation(juce::MemoryBlock& block)
@@ -170,12 +185,24 @@ void LirnProcessor::setStateInformation(const void* data, int size)
 
 LirnProcessor::FilmLook LirnProcessor::copyFilmLook() const
 {
-    const juce::ScopedLock sl(filmLookLock);
+    const juce::ScopedLock sl(filmLock);
     return filmLook;
 }
 
 void LirnProcessor::setFilmLook(const FilmLook& look)
 {
-    const juce::ScopedLock sl(filmLookLock);
+    const juce::ScopedLock sl(filmLock);
     filmLook = look;
+}
+
+LirnProcessor::FilmFiles LirnProcessor::copyFilmFiles() const
+{
+    const juce::ScopedLock sl(filmLock);
+    return filmFiles;
+}
+
+void LirnProcessor::setFilmFiles(const FilmFiles& files)
+{
+    const juce::ScopedLock sl(filmLock);
+    filmFiles = files;
 }

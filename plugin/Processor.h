@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AnalysisSource.h"
 #include "Analyzer.h"
+#include "MeterSession.h"
 #include "SystemAudio.h"
 #include "VideoRec.h"
 
@@ -13,10 +15,14 @@
 #include <vector>
 
 /** The plug-in's processor: passes audio through untouched, feeds the analyzer, and holds the
-    state, the film controls, the file player and the offline job that the editor drives. */
+    measurement, the state, the film controls, the file player and the offline job that the
+    editor drives. It lives as long as the plug-in; editors come and go. */
 class LirnProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster
 {
 public:
+    /** Makes the window; the plug-in's entry point gives it, tests may leave it out. */
+    using EditorFactory = juce::AudioProcessorEditor* (*)(LirnProcessor&);
+
     /** The film's title-card data. */
     struct FilmLook
     {
@@ -51,10 +57,16 @@ public:
         int fps = 30, preroll = 0, totalFrames = 0, width = 0, height = 0;
         int64_t feedPos = 0;
         juce::String outPath;
-        bool done = false;
+        std::atomic<bool> done { false };
     };
 
-    LirnProcessor();
+    /** Where films go and how the last one ended; guarded, read by the editor's tick. */
+    struct FilmFiles
+    {
+        juce::String folder, lastPath, error;
+    };
+
+    explicit LirnProcessor(EditorFactory editorFactory = nullptr);
     ~LirnProcessor() override;
 
     const juce::String getName() const override { return "LIRN"; }
@@ -67,7 +79,7 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return makeEditor != nullptr; }
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -79,19 +91,23 @@ public:
 
     FilmLook copyFilmLook() const;
     void setFilmLook(const FilmLook& look);
+    FilmFiles copyFilmFiles() const;
+    void setFilmFiles(const FilmFiles& files);
+
+    /** The analyzer, the meter data and the host's readings, for a canvas to measure from. */
+    lirn::AnalysisSource analysisSource() { return { analyzer, meterSession, host }; }
 
     // Analysis and host information
     lirn::Analyzer analyzer;
-    std::atomic<int> hostBlockSize { 0 };
-    std::atomic<double> hostBpm { 120.0 }, hostPpq { 0.0 };
-    std::atomic<bool> hostPlaying { false }, hostBpmKnown { false };
+    lirn::HostReadings host;
+    /** Kept measuring by the processor's timer while no window draws it. */
+    lirn::MeterSession meterSession;
 
     // Film recording
     lirnfilm::VideoRec recorder;
     std::atomic<bool> filmStartRequest { false }, filmStopRequest { false }, filmEvent { false };
     std::atomic<int> filmFormat { 1 };
-    bool filmMp4 = true;
-    juce::String filmLastPath, filmFolder, filmError;
+    std::atomic<bool> filmMp4 { true };
 
     // System audio and source selection
     lirnsys::SystemAudio systemAudio;
@@ -105,12 +121,29 @@ public:
     Offline offline;
 
 private:
+    /** Drains the analyzer's history into the meter data while no frame does. */
+    class MeterTimer : public juce::HighResolutionTimer
+    {
+    public:
+        explicit MeterTimer(LirnProcessor& p) : processor(p) {}
+        ~MeterTimer() override { stopTimer(); }
+        void hiResTimerCallback() override;
+
+    private:
+        LirnProcessor& processor;
+    };
+
     bool isStandalone() const { return wrapperType == wrapperType_Standalone; }
     void readHostPosition();
+    /** The analysis and the film's audio of n <= scratch-size samples from offset of buffer. */
+    void analysePiece(const juce::AudioBuffer<float>& buffer, int offset, int n, bool fileLoaded);
 
+    EditorFactory makeEditor;
     FilmLook filmLook;
-    juce::CriticalSection filmLookLock;
+    FilmFiles filmFiles;
+    juce::CriticalSection filmLock;
     std::vector<float> sysL, sysR, filmAudio;
+    MeterTimer meterTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LirnProcessor)
 };

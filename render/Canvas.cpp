@@ -1,17 +1,16 @@
 #include "Canvas.h"
 
-#include "MeterUpdate.h"
-#include "Processor.h"
-
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 using namespace juce::gl;
 
 namespace lirn
 {
 
-Canvas::Canvas(LirnProcessor& p) : processor(p)
+Canvas::Canvas(AnalysisSource analysisSource, const ContentRegistry& contents)
+    : source(analysisSource), registry(contents)
 {
     timeSource = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
 }
@@ -29,7 +28,7 @@ void Canvas::destroyContent(Tile& tile, bool releaseGl)
 void Canvas::newOpenGLContextCreated()
 {
     ready = gfx.buildShaders() && gfx.buildAtlas();
-    features.prepare(processor.analyzer.sampleRate.load());
+    features.prepare(source.analyzer.sampleRate.load());
     // The old context's objects are gone with it; nothing to release.
     for (auto& tile : tiles)
         destroyContent(tile, false);
@@ -92,12 +91,7 @@ void Canvas::renderFrame(double width, double height, double scale, unsigned tar
         fpsTime = now;
     }
 
-    Transport transport;
-    transport.bpm = processor.hostBpm.load();
-    transport.ppq = processor.hostPpq.load();
-    transport.playing = processor.hostPlaying.load();
-    transport.bpmKnown = processor.hostBpmKnown.load();
-    features.update(processor.analyzer, now, transport, sensitivity.load());
+    features.update(source.analyzer, now, source.host.transport(), sensitivity.load());
     updateMeters(dt);
     applyPending();
     autoCycle();
@@ -116,13 +110,8 @@ void Canvas::renderFrame(double width, double height, double scale, unsigned tar
 
 void Canvas::updateMeters(double frameDt)
 {
-    HostInfo host;
-    host.blockSize = processor.hostBlockSize.load();
-    host.bpm = processor.hostBpm.load();
-    host.playing = processor.hostPlaying.load();
-    host.bpmKnown = processor.hostBpmKnown.load();
-    updateMeterData(meterData, processor.analyzer, host, targetIndex.load(), meterResetRequest,
-                    frameDt);
+    const std::lock_guard<std::mutex> held(source.meters.lock);
+    source.meters.frameUpdate(source.analyzer, source.host.info(), targetIndex.load(), frameDt);
 }
 
 } // namespace lirn

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AnalysisSource.h"
 #include "Content.h"
-#include "ContentFactory.h"
+#include "ContentRegistry.h"
 #include "Features.h"
 #include "Gfx.h"
 #include "Layouts.h"
-#include "MeterData.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -15,15 +15,14 @@
 #include <memory>
 #include <vector>
 
-class LirnProcessor;
-
 namespace lirn
 {
 
 /** The OpenGL renderer behind the editor's main area: runs the frame loop (clock, features,
     meter data, queued editor changes, auto-cycle) and draws every tile's content into one scene
-    composited with glow and stars. Settings are atomics written by the editor; the tile lists,
-    queued clicks and published hits are guarded by `lock`. */
+    composited with glow and stars. It measures from a borrowed source and makes contents from a
+    borrowed registry. Settings are atomics written by the editor; the tile lists, queued clicks
+    and published hits are guarded by `lock`. */
 class Canvas : public juce::OpenGLRenderer
 {
 public:
@@ -39,7 +38,7 @@ public:
         int action = 0;
     };
 
-    explicit Canvas(LirnProcessor& processor);
+    Canvas(AnalysisSource source, const ContentRegistry& registry);
     ~Canvas() override;
 
     void newOpenGLContextCreated() override;
@@ -51,7 +50,7 @@ public:
 
     /** One frame into `target` at a physical size; runs in any current GL context. */
     void renderFrame(double width, double height, double scale, unsigned target);
-    /** Meter data for this frame (consumes meterResetRequest). */
+    /** Meter data for this frame (consumes the session's reset request). */
     void updateMeters(double frameDt);
     /** Applies the editor's pending tile list and queued clicks. */
     void applyPending();
@@ -71,15 +70,14 @@ public:
     std::atomic<float> lineWeight { 1.0f };
     std::atomic<float> stars { 0.85f };
     std::atomic<bool> chromeHidden { false };
-    std::atomic<bool> meterResetRequest { false };
     std::atomic<int> autoBars { 0 };
     std::atomic<double> renderScale { 1.0 };
     std::atomic<int> fps { 0 };
 
-    LirnProcessor& processor;
+    AnalysisSource source;
+    const ContentRegistry& registry;
     Gfx gfx;
     Features features;
-    MeterData meterData;
     std::vector<Tile> tiles;
 
     juce::CriticalSection lock;
@@ -109,13 +107,13 @@ public:
     uint32_t rng = 0;
     int barCount = 0;
 
-    /** Makes a tile's content from its id; replaceable so tests can supply their own. */
-    std::function<std::unique_ptr<Content>(int)> contentFactory = createContent;
     /** Seconds of a monotonic clock; replaceable so a headless driver can step time. */
     std::function<double()> timeSource;
 
 private:
     void destroyContent(Tile& tile, bool releaseGl);
+    /** Each tile's content, clipped to its rectangle, with the meter data held. */
+    void drawTiles(int height, float weight, const Palette& palette);
     std::vector<Action> takenActions; // reused so applying clicks does not allocate
     std::vector<int> cycleScratch;
 

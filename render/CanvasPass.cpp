@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 using namespace juce::gl;
 
@@ -18,22 +19,8 @@ void scissorTo(float x, float y, float w, float h, int sceneH)
 }
 } // namespace
 
-void Canvas::renderPass(int width, int height, int top, unsigned target, int outW, int outH,
-                        bool film)
+void Canvas::drawTiles(int height, float weight, const Palette& palette)
 {
-    const Palette& palette = paletteAt(paletteIndex.load());
-    gfx.beginScene(width, height);
-
-    const Layout& layout = kLayouts[clampLayoutIndex(layoutIndex.load())];
-    const float fw = static_cast<float>(width), areaTop = static_cast<float>(top);
-    const float areaH = static_cast<float>(height - top);
-    tileRects.clear();
-    for (int i = 0; i < layout.count; ++i)
-        tileRects.push_back(placeTile(layout, i, 0.0f, areaTop, fw, areaH));
-    hits.clear();
-
-    const float weight =
-        lineWeight.load() * (film ? static_cast<float>(filmWidth) / 1080.0f * 1.2f : 1.0f);
     auto endTileBlending = [this]
     {
         if (gfx.additive)
@@ -42,6 +29,8 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
             gfx.curMode = -1;
         }
     };
+    // The owner's timer stays off the meter data while the tiles read it.
+    const std::lock_guard<std::mutex> held(source.meters.lock);
     for (size_t i = 0; i < tileRects.size(); ++i)
     {
         const TileRect& r = tileRects[i];
@@ -54,7 +43,7 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
 
         Ctx ctx { gfx };
         ctx.features = &features;
-        ctx.meters = &meterData;
+        ctx.meters = &source.meters.data;
         ctx.palette = &palette;
         ctx.x = x;
         ctx.y = y;
@@ -73,6 +62,25 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
             tiles[i].content->draw(ctx);
         endTileBlending();
     }
+}
+
+void Canvas::renderPass(int width, int height, int top, unsigned target, int outW, int outH,
+                        bool film)
+{
+    const Palette& palette = paletteAt(paletteIndex.load());
+    gfx.beginScene(width, height);
+
+    const Layout& layout = kLayouts[clampLayoutIndex(layoutIndex.load())];
+    const float fw = static_cast<float>(width), areaTop = static_cast<float>(top);
+    const float areaH = static_cast<float>(height - top);
+    tileRects.clear();
+    for (int i = 0; i < layout.count; ++i)
+        tileRects.push_back(placeTile(layout, i, 0.0f, areaTop, fw, areaH));
+    hits.clear();
+
+    const float weight =
+        lineWeight.load() * (film ? static_cast<float>(filmWidth) / 1080.0f * 1.2f : 1.0f);
+    drawTiles(height, weight, palette);
     gfx.flush();
     glDisable(GL_SCISSOR_TEST);
     gfx.additive = false;

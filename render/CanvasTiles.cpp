@@ -38,25 +38,18 @@ void Canvas::applyPending()
                 continue;
             destroyContent(tile, true);
             tile.id = id;
-            if (id >= 0)
-                tile.content = contentFactory(id);
+            tile.content = registry.create(id);
         }
     }
 
+    // Contents handle their own clicks; the canvas only routes them to the tile.
+    CanvasControls controls { targetIndex, source.meters.resetRequest };
     for (const auto& [t, a] : takenActions)
     {
         if (t < 0 || t >= static_cast<int>(tiles.size()) ||
             tiles[static_cast<size_t>(t)].content == nullptr)
             continue;
-        Tile& tile = tiles[static_cast<size_t>(t)];
-        if (isMeterId(tile.id))
-        {
-            if (a == 1)
-                meterResetRequest.store(true);
-            if (a == 2 && tile.id == kLoudnessMeterId)
-                targetIndex.store((targetIndex.load() + 1) % 9);
-        }
-        tile.content->action(a);
+        tiles[static_cast<size_t>(t)].content->action(a, controls);
     }
 }
 
@@ -74,14 +67,16 @@ void Canvas::autoCycle()
         cycleScratch = currentTiles;
     }
     bool changed = false;
+    const auto& visuals = registry.visuals;
     for (auto& entry : cycleScratch)
     {
-        if (! isVisualId(entry))
+        if (! registry.showsVisual(entry) || visuals.count == 0)
             continue;
         for (int attempt = 0; attempt < 8; ++attempt)
         {
             rng = rng * 1664525u + 1013904223u;
-            const int candidate = static_cast<int>((rng >> 8) % kNumVisuals);
+            const int candidate =
+                visuals.rows[(rng >> 8) % static_cast<uint32_t>(visuals.count)].id;
             if (std::find(cycleScratch.begin(), cycleScratch.end(), candidate) ==
                 cycleScratch.end())
             {

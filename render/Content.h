@@ -3,6 +3,7 @@
 #include "Palettes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -50,14 +51,21 @@ struct Ctx
     }
 };
 
+/** The canvas settings a click on a content may change besides the content itself. */
+struct CanvasControls
+{
+    std::atomic<int>& targetIndex;
+    std::atomic<bool>& meterReset;
+};
+
 /** A visual or meter: what one tile shows. Created and destroyed on the render thread. */
 class Content
 {
 public:
     virtual ~Content() = default;
     virtual void draw(Ctx& ctx) = 0;
-    /** A click on one of the content's hit regions. */
-    virtual void action(int) {}
+    /** A click on one of the content's hit regions; applied on the render thread. */
+    virtual void action(int, CanvasControls&) {}
     /** Frees GL objects the content owns; called while the context is still current. */
     virtual void release(Gfx&) {}
 };

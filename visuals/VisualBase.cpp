@@ -6,15 +6,6 @@
 namespace lirn
 {
 
-const char* const kVisualNames[kNumVisuals] = {
-    "seabed", "flare",   "skyline", "corona",        "trace",   "scatter", "mesa",
-    "vortex", "wings",   "coil",    "satellite",     "shower",  "ripple",  "pendulum",
-    "mesh",   "topo",    "layers",  "streak",        "columns", "bloom",   "weave",
-    "pulse",  "nebula",  "dune",    "constellation", "spiral",  "ribbon",  "cardio",
-    "halo",   "rose",    "tide",    "prism",         "static",  "eclipse", "loom",
-    "glyph",  "horizon", "target",  "trail",         "river",   "breath",  "headroom",
-};
-
 float VBase::rnd()
 {
     seed = seed * 1664525u + 1013904223u;

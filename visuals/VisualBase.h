@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Content.h"
-#include "ContentFactory.h"
 #include "Gfx.h"
 
 #include <cstdint>
@@ -11,9 +10,6 @@ namespace lirn
 {
 
 constexpr float kTwoPi = 6.2831853f;
-
-/** Names of the visuals, indexed by content id. */
-extern const char* const kVisualNames[kNumVisuals];
 
 /** Base of every visual: the reusable point and colour lists of the polyline being built and
     the visual's own random generator. */

@@ -258,5 +258,8 @@ TEST(Analyzer, ResetRequestStartsOverOnTheNextCall)
     EXPECT_EQ(a->clipsL.load(), 0);
     EXPECT_EQ(a->samplesSeen.load(), 100);
     EXPECT_EQ(a->momentary.load(), -120.0f);
-    EXPECT_EQ(a->histWrite.load(), a->histRead.load()); // unread events are discarded
+    // Unread events are marked for the reader to discard; only the reader moves its index.
+    EXPECT_EQ(a->resetsApplied.load(), 1u);
+    EXPECT_EQ(a->histResetMark.load(), a->histWrite.load());
+    EXPECT_NE(a->histWrite.load(), a->histRead.load());
 }

@@ -189,14 +189,13 @@ TEST(EditorShell, FilmEventReportsFailuresAndRemovesTheFile)
         e.filming = true;
         e.filmButton.label = "STOP";
         e.filmButton.lit = true;
-        rig.processor->filmLastPath = file.getFullPathName();
-        rig.processor->filmError = c.error;
+        rig.processor->setFilmFiles({ {}, file.getFullPathName(), c.error });
         rig.processor->filmEvent = true;
         e.timerCallback();
 
         EXPECT_EQ(e.flashText, c.flash);
         EXPECT_FALSE(file.exists());
-        EXPECT_TRUE(rig.processor->filmError.isEmpty());
+        EXPECT_TRUE(rig.processor->copyFilmFiles().error.isEmpty());
         EXPECT_FALSE(rig.processor->filmEvent.load());
         EXPECT_FALSE(e.filming);
         EXPECT_EQ(e.filmButton.label, "FILM");
@@ -251,4 +250,24 @@ TEST(EditorShell, AudioFileExtensions)
         EXPECT_TRUE(LirnEditor::isAudioFile(path)) << path;
     for (const char* path : { "a.txt", "wav", "b.wav.zip", "c.mp", "" })
         EXPECT_FALSE(LirnEditor::isAudioFile(path)) << path;
+}
+
+// Each window keeps its style to itself, so closing one leaves the others' and the host's alone;
+// the preferences file is shared, and lives as long as some window holds it.
+TEST(EditorShell, StyleAndPreferencesBelongToTheOpenWindows)
+{
+    auto& fallback = juce::LookAndFeel::getDefaultLookAndFeel();
+    auto first = std::make_unique<EditorRig>(kPlugin);
+    {
+        EditorRig second(kPlugin);
+        EXPECT_EQ(&first->editor->getLookAndFeel(), &first->editor->lookAndFeel);
+        EXPECT_EQ(&second.editor->getLookAndFeel(), &second.editor->lookAndFeel);
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &fallback);
+        EXPECT_EQ(&first->editor->prefs->file, &second.editor->prefs->file) << "one shared file";
+        EXPECT_EQ(first->editor->prefs.getReferenceCount(), 2);
+    }
+    EXPECT_EQ(&first->editor->getLookAndFeel(), &first->editor->lookAndFeel);
+    EXPECT_EQ(&first->editor->overlay.getLookAndFeel(), &first->editor->lookAndFeel);
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &fallback);
+    EXPECT_EQ(first->editor->prefs.getReferenceCount(), 1) << "freed with the last window";
 }

@@ -1,18 +1,18 @@
 #include "Canvas.h"
-#include "ContentFactory.h"
+#include "Contents.h"
 #include "GlSession.h"
 #include "LevelMeters.h"
 #include "LoudnessMeters.h"
-#include "MeterFactory.h"
-#include "Processor.h"
+#include "MeterRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace lirn;
 
-TEST(MeterFactory, BuildsTheFourMetersAndNothingElseYet)
+TEST(MeterRegistry, BuildsTheFourMetersAndNothingElseYet)
 {
     const struct
     {
@@ -27,11 +27,18 @@ TEST(MeterFactory, BuildsTheFourMetersAndNothingElseYet)
     for (const auto& b : built)
     {
         SCOPED_TRACE(b.id);
-        EXPECT_TRUE(b.is(createMeter(b.id).get()));
-        EXPECT_TRUE(b.is(createContent(b.id).get())) << "the canvas's factory reaches it";
+        const ContentRow* row = meterFamily().find(b.id);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->make, nullptr);
+        EXPECT_TRUE(b.is(row->make().get()));
+        EXPECT_TRUE(b.is(createContent(b.id).get())) << "the canvas's registry reaches it";
     }
-    for (int id : { 99, 104, 113, 114, -1 })
-        EXPECT_EQ(createMeter(id), nullptr) << id;
+    for (int id : { 104, 113 })
+        EXPECT_EQ(createContent(id), nullptr) << id;
+    for (int id : { 99, 114, -1 })
+        EXPECT_EQ(meterFamily().find(id), nullptr) << id;
+    for (int i = 0; i < kNumMeters; ++i)
+        EXPECT_EQ(kMeterRows[i].id, kFirstMeterId + i) << "rows in content-id order";
 }
 
 namespace
@@ -64,27 +71,27 @@ protected:
         const juce::ScopedLock sl(canvas.lock);
         return canvas.publishedHits;
     }
-    const Hit* find(int tile, int action)
+    // A copy: the published list is replaced by every frame and every look-up.
+    std::optional<Hit> find(int tile, int action)
     {
-        hits = published();
+        const auto hits = published();
         auto it = std::find_if(hits.begin(), hits.end(),
                                [&](const Hit& h) { return h.tile == tile && h.action == action; });
-        return it == hits.end() ? nullptr : &*it;
+        return it == hits.end() ? std::nullopt : std::optional<Hit>(*it);
     }
 
-    LirnProcessor processor;
-    Canvas canvas { processor };
+    std::unique_ptr<AnalysisSession> analysis = std::make_unique<AnalysisSession>();
+    Canvas canvas { analysis->source(), allContents() };
     HeadlessRenderer* session = nullptr;
-    std::vector<Hit> hits;
 };
 } // namespace
 
 TEST_F(MeterCanvasTest, TargetRowCyclesThroughAllNineTargets)
 {
     session->renderFrame();
-    const Hit* next = find(0, 2);
-    ASSERT_NE(next, nullptr) << "the loudness meter offers the next target";
-    EXPECT_EQ(find(1, 2), nullptr) << "only the loudness meter does";
+    const auto next = find(0, kActionNextTarget);
+    ASSERT_TRUE(next.has_value()) << "the loudness meter offers the next target";
+    EXPECT_FALSE(find(1, kActionNextTarget).has_value()) << "only the loudness meter does";
     const int tile = next->tile, action = next->action;
     for (int i = 1; i <= 9; ++i)
     {
@@ -94,28 +101,64 @@ TEST_F(MeterCanvasTest, TargetRowCyclesThroughAllNineTargets)
         EXPECT_EQ(canvas.targetIndex.load(), i % 9);
         // The meter data copies the index on the next frame.
         session->renderFrame();
-        EXPECT_EQ(canvas.meterData.targetIndex, i % 9);
+        EXPECT_EQ(analysis->meters.data.targetIndex, i % 9);
     }
 }
 
 TEST_F(MeterCanvasTest, ResetRegionsClearTheStatistics)
 {
     session->renderFrame();
-    ASSERT_NE(find(0, 1), nullptr) << "loudness RESET";
-    ASSERT_NE(find(3, 1), nullptr) << "true peak, always";
-    EXPECT_EQ(find(2, 1), nullptr) << "level: only while there are overs";
+    ASSERT_TRUE(find(0, kActionReset).has_value()) << "loudness RESET";
+    ASSERT_TRUE(find(3, kActionReset).has_value()) << "true peak, always";
+    EXPECT_FALSE(find(2, kActionReset).has_value()) << "level: only while there are overs";
 
     for (int tile : { 0, 3 })
     {
         SCOPED_TRACE(tile);
-        canvas.meterData.truePeakMax = -1;
-        canvas.meterData.integratedCalc = -14;
-        canvas.click(tile, 1);
+        auto& data = analysis->meters.data;
+        data.truePeakMax = -1;
+        data.integratedCalc = -14;
+        canvas.click(tile, kActionReset);
         canvas.applyPending();
-        EXPECT_TRUE(canvas.meterResetRequest.load());
+        EXPECT_TRUE(analysis->meters.resetRequest.load());
         session->renderFrame(); // consumed by the meter data
-        EXPECT_FALSE(canvas.meterResetRequest.load());
-        EXPECT_LE(canvas.meterData.truePeakMax, -99);
-        EXPECT_LE(canvas.meterData.integrated, -99);
+        EXPECT_FALSE(analysis->meters.resetRequest.load());
+        EXPECT_LE(data.truePeakMax, -99);
+        EXPECT_LE(data.integrated, -99);
+    }
+}
+
+TEST_F(MeterCanvasTest, MetersReactToResetAndTargetClicksAndVisualsDoNot)
+{
+    {
+        const juce::ScopedLock sl(canvas.lock);
+        canvas.pendingTiles = { 102, 100, 36, -1 };
+        canvas.tilesDirty = true;
+    }
+    canvas.applyPending();
+    const struct
+    {
+        int tile, action;
+        int startTarget;
+        bool reset; // meter reset requested
+        int target; // target index afterwards
+    } cases[] = {
+        { 0, kActionNextTarget, 0, false, 1 }, // loudness meter: next target
+        { 0, kActionNextTarget, 8, false, 0 }, // wraps after the ninth target
+        { 0, kActionReset, 3, true, 3 },       // any meter: reset
+        { 1, kActionReset, 3, true, 3 },
+        { 1, kActionNextTarget, 3, false, 3 }, // only the loudness meter cycles targets
+        { 2, kActionReset, 3, false, 3 },      // visuals do neither
+        { 3, kActionReset, 3, false, 3 },      // empty tile
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tile " << c.tile << " action " << c.action);
+        canvas.targetIndex = c.startTarget;
+        analysis->meters.resetRequest = false;
+        canvas.click(c.tile, c.action);
+        canvas.applyPending();
+        EXPECT_EQ(analysis->meters.resetRequest.load(), c.reset);
+        EXPECT_EQ(canvas.targetIndex.load(), c.target);
     }
 }

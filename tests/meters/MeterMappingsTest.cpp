@@ -1,4 +1,5 @@
 #include "MeterBase.h"
+#include "MeterRegistry.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,7 +54,7 @@ TEST(MeterTables, TargetsAndNamesAreTheProductsVocabulary)
         "dynamics",    "status",     "tonal balance", "numbers"
     };
     for (int i = 0; i < kNumMeters; ++i)
-        EXPECT_STREQ(kMeterNames[i], names[i]) << "content id " << 100 + i;
+        EXPECT_STREQ(kMeterRows[i].name, names[i]) << "content id " << 100 + i;
 }
 
 TEST(MeterScales, LevelTruePeakAndHistoryMapTheirRangesAndClamp)

@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "AllocationCounter.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,47 @@ TEST(Processor, PassesAudioThroughBitForBit)
         }
 }
 
+// A host may send more than it prepared for; the callback must still not allocate, on any of its
+// paths (the system audio and the film's audio use scratch buffers of the prepared size).
+TEST(Processor, BlocksLongerThanPreparedAllocateNothing)
+{
+    const struct
+    {
+        Wrapper wrapper;
+        int source;
+        bool filming;
+    } cases[] = { { juce::AudioProcessor::wrapperType_VST3, 0, true },
+                  { juce::AudioProcessor::wrapperType_Standalone, 1, true },
+                  { juce::AudioProcessor::wrapperType_Standalone, 0, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " filming " << c.filming);
+        auto p = makeProcessor(c.wrapper);
+        p->prepareToPlay(48000.0, 512);
+        p->source = c.source;
+        p->recorder.recording = c.filming;
+        auto block = noiseBuffer(2, 20000, 11);
+        const auto input = block;
+        juce::MidiBuffer midi;
+        long allocations = 0;
+        {
+            const lirntest::CountAllocations counter;
+            p->processBlock(block, midi);
+            allocations = counter.count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(p->analyzer.samplesSeen.load(), 20000);
+        if (c.wrapper != juce::AudioProcessor::wrapperType_Standalone)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ(std::memcmp(block.getReadPointer(ch), input.getReadPointer(ch),
+                                      sizeof(float) * 20000),
+                          0);
+        }
+        p->recorder.recording = false;
+    }
+}
+
 TEST(Processor, MonoFeedsTheSameChannelAsLeftAndRight)
 {
     auto p = makeProcessor(juce::AudioProcessor::wrapperType_LV2);
@@ -158,25 +200,25 @@ TEST(Processor, HostInformationFollowsThePlayHead)
     head.info.setPpqPosition(12.5);
     head.info.setIsPlaying(true);
     p->processBlock(b, midi);
-    EXPECT_EQ(p->hostBpm.load(), 97.0);
-    EXPECT_TRUE(p->hostBpmKnown.load());
-    EXPECT_EQ(p->hostPpq.load(), 12.5);
-    EXPECT_TRUE(p->hostPlaying.load());
+    EXPECT_EQ(p->host.bpm.load(), 97.0);
+    EXPECT_TRUE(p->host.bpmKnown.load());
+    EXPECT_EQ(p->host.ppq.load(), 12.5);
+    EXPECT_TRUE(p->host.playing.load());
 
     // A tempo that stops being reported stays; the playing flag always follows.
     head.info = {};
     head.info.setIsPlaying(false);
     p->processBlock(b, midi);
-    EXPECT_EQ(p->hostBpm.load(), 97.0);
-    EXPECT_TRUE(p->hostBpmKnown.load());
-    EXPECT_EQ(p->hostPpq.load(), 12.5);
-    EXPECT_FALSE(p->hostPlaying.load());
+    EXPECT_EQ(p->host.bpm.load(), 97.0);
+    EXPECT_TRUE(p->host.bpmKnown.load());
+    EXPECT_EQ(p->host.ppq.load(), 12.5);
+    EXPECT_FALSE(p->host.playing.load());
 
     // No position at all changes nothing.
     head.answer = false;
     head.info.setIsPlaying(true);
     p->processBlock(b, midi);
-    EXPECT_FALSE(p->hostPlaying.load());
+    EXPECT_FALSE(p->host.playing.load());
     p->setPlayHead(nullptr);
 }
 
@@ -192,8 +234,8 @@ TEST(Processor, EmptyBlocksChangeNothing)
     p->processBlock(noSamples, midi);
     p->processBlock(noChannels, midi);
     EXPECT_EQ(p->analyzer.writePos.load(), 0);
-    EXPECT_FALSE(p->hostBpmKnown.load());
-    EXPECT_EQ(p->hostBpm.load(), 120.0);
+    EXPECT_FALSE(p->host.bpmKnown.load());
+    EXPECT_EQ(p->host.bpm.load(), 120.0);
     p->setPlayHead(nullptr);
 }
 

@@ -2,7 +2,6 @@
 
 #include "Canvas.h"
 #include "GlSession.h"
-#include "Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lirntest
@@ -48,13 +48,51 @@ public:
         if (log.fillTiles)
             ctx.gfx.rect(-5000, -5000, 10000, 10000, { 1, 1, 1 }, 1);
     }
-    void action(int a) override { log.actions.push_back({ id, a }); }
+    void action(int a, lirn::CanvasControls&) override { log.actions.push_back({ id, a }); }
     void release(lirn::Gfx&) override { log.released[id] += 1; }
 
     const int id;
 
 private:
     ProbeLog& log;
+};
+
+/** The log the probes of the running test write to. */
+inline ProbeLog* probeLog = nullptr;
+
+template <int Id> std::unique_ptr<lirn::Content> makeProbe()
+{
+    return std::make_unique<ProbeContent>(Id, *probeLog);
+}
+
+/** Probe rows for ids First.., each made by its own factory; odd ids without a class when asked. */
+template <int First, int... I>
+std::array<lirn::ContentRow, sizeof...(I)> probeRows(std::integer_sequence<int, I...>,
+                                                     bool oddWithoutClass)
+{
+    return { lirn::ContentRow {
+        First + I, "probe",
+        oddWithoutClass && (First + I) % 2 != 0 ? nullptr : &makeProbe<First + I> }... };
+}
+
+/** A registry shaped like the product's (42 visuals, 14 meters from 100) of probes. */
+struct ProbeContents
+{
+    static constexpr int kVisuals = 42, kMeters = 14;
+
+    explicit ProbeContents(bool oddWithoutClass = false)
+        : visuals(probeRows<0>(std::make_integer_sequence<int, kVisuals> {}, oddWithoutClass)),
+          meters(probeRows<100>(std::make_integer_sequence<int, kMeters> {}, oddWithoutClass))
+    {
+    }
+
+    lirn::ContentRegistry registry() const
+    {
+        return { { visuals.data(), kVisuals }, { meters.data(), kMeters }, 0 };
+    }
+
+    std::array<lirn::ContentRow, kVisuals> visuals;
+    std::array<lirn::ContentRow, kMeters> meters;
 };
 
 /** A canvas with probe contents, attached to the shared headless context. */
@@ -65,8 +103,7 @@ protected:
     {
         session = glSession();
         ASSERT_NE(session, nullptr);
-        canvas.contentFactory = [this](int id) -> std::unique_ptr<lirn::Content>
-        { return std::make_unique<ProbeContent>(id, log); };
+        probeLog = &log;
         canvas.stars = 0;
         session->now = 1.0; // every test starts at the same time, whatever ran before
         session->attach(canvas);
@@ -76,6 +113,7 @@ protected:
     {
         if (session != nullptr)
             session->detach();
+        probeLog = nullptr;
     }
 
     void setTiles(std::vector<int> ids)
@@ -94,8 +132,10 @@ protected:
     const lirn::Content* contentOf(size_t tile) const { return canvas.tiles[tile].content.get(); }
 
     ProbeLog log;
-    LirnProcessor processor;
-    lirn::Canvas canvas { processor };
+    ProbeContents probes, probesWithGaps { true };
+    lirn::ContentRegistry registry = probes.registry();
+    std::unique_ptr<lirn::AnalysisSession> analysis = std::make_unique<lirn::AnalysisSession>();
+    lirn::Canvas canvas { analysis->source(), registry };
     lirn::HeadlessRenderer* session = nullptr;
 };
 

@@ -101,7 +101,7 @@ TEST_F(CanvasTest, ContentsDrawInTheirInnerRectangleWithTheFrameSettings)
     EXPECT_EQ(ctx.palette, &lirn::kPalettes[2]);
     EXPECT_FLOAT_EQ(ctx.lineWeight, 1.5f);
     EXPECT_EQ(ctx.features, &canvas.features);
-    EXPECT_EQ(ctx.meters, &canvas.meterData);
+    EXPECT_EQ(ctx.meters, &analysis->meters.data);
 }
 
 TEST_F(CanvasTest, SizeFactorIsClamped)

@@ -44,14 +44,10 @@ TEST_F(CanvasTest, ATileListChangeKeepsUnchangedContentsAndReplacesTheOthers)
 
 TEST_F(CanvasTest, IdsWithoutAClassLeaveTheTileEmpty)
 {
-    EXPECT_EQ(lirn::createContent(-1), nullptr);
-    // Odd ids stand for classes that are not built: the factory gives nothing.
-    canvas.contentFactory = [this](int id) -> std::unique_ptr<lirn::Content>
-    {
-        if (id % 2 != 0)
-            return nullptr;
-        return std::make_unique<lirntest::ProbeContent>(id, log);
-    };
+    EXPECT_EQ(registry.create(-1), nullptr);
+    // Odd ids stand for classes that are not built: their rows make nothing. An unknown id shows
+    // the fallback, here id 0.
+    registry = probesWithGaps.registry();
     setTiles({ 1, 2, 101, 500 });
     canvas.applyPending();
     EXPECT_EQ(tileIds(), (std::vector<int> { 1, 2, 101, 500 }));
@@ -63,43 +59,31 @@ TEST_F(CanvasTest, IdsWithoutAClassLeaveTheTileEmpty)
     canvas.click(2, 2);
     canvas.layoutIndex = 14;
     session->renderFrame(); // empty tiles draw nothing, and their clicks go nowhere
-    EXPECT_EQ(canvas.targetIndex.load(), 0);
-    EXPECT_FALSE(canvas.meterResetRequest.load());
+    EXPECT_EQ(log.actions.size(), 0u);
     EXPECT_EQ(log.tilesDrawn(), 2) << "tiles 1 and 3 drew";
+    EXPECT_EQ(log.created[0], 1) << "the unknown id's fallback";
 }
 
-TEST_F(CanvasTest, ClicksReachTheirTileAndMetersReactToResetAndTarget)
+TEST_F(CanvasTest, ClicksReachOnlyTheContentOfTheirTile)
 {
     setTiles({ 102, 100, 5, -1 });
     canvas.applyPending();
     const struct
     {
         int tile, action;
-        int startTarget;
-        bool reset; // meter reset requested
-        int target; // target index afterwards
         bool reachesContent;
     } cases[] = {
-        { 0, 2, 0, false, 1, true }, // loudness meter: next target
-        { 0, 2, 8, false, 0, true }, // wraps after the ninth target
-        { 0, 1, 3, true, 3, true },  // any meter: reset
-        { 1, 1, 3, true, 3, true },
-        { 1, 2, 3, false, 3, true },  // only the loudness meter cycles targets
-        { 2, 1, 3, false, 3, true },  // visuals do neither
-        { 3, 1, 3, false, 3, false }, // empty tile
-        { 4, 1, 3, false, 3, false }, // past the tiles
-        { -1, 1, 3, false, 3, false },
+        { 0, 2, true },   { 0, 1, true },  { 1, 1, true },
+        { 2, 1, true },   { 3, 1, false }, // empty tile
+        { 4, 1, false },                   // past the tiles
+        { -1, 1, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "tile " << c.tile << " action " << c.action);
-        canvas.targetIndex = c.startTarget;
-        canvas.meterResetRequest = false;
         log.actions.clear();
         canvas.click(c.tile, c.action);
         canvas.applyPending();
-        EXPECT_EQ(canvas.meterResetRequest.load(), c.reset);
-        EXPECT_EQ(canvas.targetIndex.load(), c.target);
         ASSERT_EQ(log.actions.size(), c.reachesContent ? 1u : 0u);
         if (c.reachesContent)
         {
@@ -107,6 +91,8 @@ TEST_F(CanvasTest, ClicksReachTheirTileAndMetersReactToResetAndTarget)
             EXPECT_EQ(log.actions[0], std::make_pair(id, c.action));
         }
     }
+    EXPECT_EQ(canvas.targetIndex.load(), 0) << "the canvas itself changes nothing";
+    EXPECT_FALSE(analysis->meters.resetRequest.load());
 
     // Several queued clicks apply in order, once.
     log.actions.clear();
@@ -157,7 +143,7 @@ TEST_F(CanvasTest, AutoCycleReplacesVisualsOnEveryNthBarWithoutDuplicates)
         for (size_t i : { 1u, 2u, 4u })
         {
             EXPECT_GE(next[i], 0);
-            EXPECT_LT(next[i], lirn::kNumVisuals);
+            EXPECT_LT(next[i], lirntest::ProbeContents::kVisuals);
             EXPECT_NE(next[i], previous[i]);
         }
         const std::set<int> visuals { next[1], next[2], next[4] };

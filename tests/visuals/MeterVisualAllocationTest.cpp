@@ -1,9 +1,10 @@
 #include "AllocationCounter.h"
+#include "Contents.h"
 #include "Features.h"
 #include "GlSession.h"
 #include "MeterData.h"
 #include "VisualBase.h"
-#include "VisualFactory.h"
+#include "VisualRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(MeterVisualAllocation, FramesAllocateNothingOnceTheListsHaveGrown)
 
     for (int id = 36; id <= 41; ++id)
     {
-        auto v = lirn::createVisual(id);
+        auto v = lirn::createContent(id);
         ASSERT_NE(v, nullptr) << id;
         for (int frame = 0; frame < 4; ++frame)
         {
@@ -50,7 +51,7 @@ TEST(MeterVisualAllocation, FramesAllocateNothingOnceTheListsHaveGrown)
             }
             const lirntest::CountAllocations allocations;
             v->draw(ctx);
-            EXPECT_EQ(allocations.count(), 0) << lirn::kVisualNames[id];
+            EXPECT_EQ(allocations.count(), 0) << lirn::kVisualRows[id].name;
         }
     }
 }

@@ -1,9 +1,9 @@
+#include "Contents.h"
 #include "Features.h"
 #include "GlSession.h"
 #include "MeterData.h"
 #include "MeterVisualMath.h"
 #include "MeterVisuals.h"
-#include "VisualFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -315,7 +315,7 @@ TEST_F(MeterVisualDraw, PrintedFiguresAreTheMeasuredReadings)
         SCOPED_TRACE(c.name);
         meters.reset();
         c.set(meters);
-        auto v = createVisual(c.id);
+        auto v = createContent(c.id);
         ASSERT_NE(v, nullptr);
         Gfx& g = lirntest::builtGfx();
         Ctx ctx = context(g, kWhite, 1.0f / 60);

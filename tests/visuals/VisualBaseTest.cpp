@@ -1,7 +1,7 @@
-#include "ContentFactory.h"
+#include "Contents.h"
 #include "GlSession.h"
 #include "MeterVisuals.h"
-#include "VisualFactory.h"
+#include "VisualRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -116,13 +116,16 @@ TEST(VisualNames, AreInContentIdOrder)
                   { 35, "glyph" }, { 36, "horizon" }, { 37, "target" },  { 38, "trail" },
                   { 39, "river" }, { 40, "breath" },  { 41, "headroom" } };
     for (const auto& c : cases)
-        EXPECT_STREQ(kVisualNames[c.id], c.name) << c.id;
+        EXPECT_STREQ(kVisualRows[c.id].name, c.name) << c.id;
     for (int i = 0; i < kNumVisuals; ++i)
+    {
+        EXPECT_EQ(kVisualRows[i].id, i) << "rows in content-id order";
         for (int j = i + 1; j < kNumVisuals; ++j)
-            EXPECT_STRNE(kVisualNames[i], kVisualNames[j]) << i << " " << j;
+            EXPECT_STRNE(kVisualRows[i].name, kVisualRows[j].name) << i << " " << j;
+    }
 }
 
-TEST(VisualFactory, MeterVisualsAreCreatedByIdInTheirInitialState)
+TEST(VisualRegistry, MeterVisualsAreCreatedByIdInTheirInitialState)
 {
     const struct
     {
@@ -132,7 +135,7 @@ TEST(VisualFactory, MeterVisualsAreCreatedByIdInTheirInitialState)
                   { 39, typeid(V_River) },   { 40, typeid(V_Breath) }, { 41, typeid(V_Headroom) } };
     for (const auto& c : cases)
     {
-        std::unique_ptr<Content> made[] = { createVisual(c.id), createContent(c.id) };
+        std::unique_ptr<Content> made[] = { kVisualRows[c.id].make(), createContent(c.id) };
         for (const auto& v : made)
         {
             ASSERT_NE(v, nullptr) << c.id;
@@ -140,18 +143,18 @@ TEST(VisualFactory, MeterVisualsAreCreatedByIdInTheirInitialState)
             EXPECT_EQ(dynamic_cast<VMeterBase&>(*v).seed, VBase::kSeed);
         }
     }
-    EXPECT_FLOAT_EQ(dynamic_cast<V_Breath&>(*createVisual(40)).corr, 1.0f);
-    const auto horizon = createVisual(36);
+    EXPECT_FLOAT_EQ(dynamic_cast<V_Breath&>(*createContent(40)).corr, 1.0f);
+    const auto horizon = createContent(36);
     const float ref[] = { 4, 8, 5, 3, -4, -7, -10 };
     EXPECT_EQ(std::memcmp(dynamic_cast<V_Horizon&>(*horizon).ref, ref, sizeof(ref)), 0);
 }
 
-TEST(VisualFactory, UnknownIdsShowTheFlareAndOthersNoVisual)
+TEST(VisualRegistry, UnknownIdsShowTheFlareAndOthersNoVisual)
 {
-    const auto flare = createVisual(1);
+    const auto flare = createContent(1);
     for (int id : { 42, 50, 99, 114, 200 })
     {
-        const auto v = createVisual(id);
+        const auto v = createContent(id);
         ASSERT_EQ(v == nullptr, flare == nullptr) << id;
         if (v != nullptr)
         {
@@ -159,5 +162,10 @@ TEST(VisualFactory, UnknownIdsShowTheFlareAndOthersNoVisual)
         }
     }
     for (int id : { -1, -42, 100, 113 })
-        EXPECT_EQ(createVisual(id).get(), nullptr) << id;
+    {
+        EXPECT_EQ(visualFamily().find(id), nullptr) << id;
+        EXPECT_FALSE(allContents().showsVisual(id)) << id;
+    }
+    for (int id : { -1, -42 })
+        EXPECT_EQ(createContent(id).get(), nullptr) << id;
 }

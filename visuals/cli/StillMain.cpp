@@ -1,8 +1,8 @@
 // lirn-still: renders tiles of the canvas headless from an audio file or a test signal, fed
 // through the analyzer frame by frame as the app does, and writes the frame as PNG.
 #include "Canvas.h"
+#include "Contents.h"
 #include "HeadlessRenderer.h"
-#include "Processor.h"
 #include "StillOptions.h"
 #include "StillSource.h"
 
@@ -75,9 +75,10 @@ int main(int argc, char* argv[])
         return complain(kExitBadInput, o.dir + ": cannot create or write the folder");
 
     const double rate = source->sampleRate();
-    auto processor = std::make_unique<LirnProcessor>();
-    processor->prepareToPlay(rate, 512);
-    auto canvas = std::make_unique<lirn::Canvas>(*processor);
+    auto analysis = std::make_unique<lirn::AnalysisSession>();
+    analysis->analyzer.prepare(rate);
+    analysis->host.blockSize.store(512);
+    auto canvas = std::make_unique<lirn::Canvas>(analysis->source(), lirn::allContents());
     canvas->layoutIndex.store(o.layout);
     canvas->paletteIndex.store(o.palette);
     canvas->chromeHidden.store(true); // a still has no bar: the tiles take the whole picture
@@ -106,7 +107,7 @@ int main(int argc, char* argv[])
             L.resize(static_cast<size_t>(n));
             R.resize(static_cast<size_t>(n));
             source->read(L.data(), R.data(), n);
-            processor->analyzer.process(L.data(), R.data(), n);
+            analysis->analyzer.process(L.data(), R.data(), n);
             fed = end;
         }
         renderer.renderFrame(1.0 / o.fps);

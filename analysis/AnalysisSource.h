@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Analyzer.h"
+#include "Features.h"
+#include "MeterSession.h"
+#include "MeterUpdate.h"
+
+#include <atomic>
+
+namespace lirn
+{
+
+/** What the host tells the processor, published for the render thread and the meters. */
+struct HostReadings
+{
+    std::atomic<int> blockSize { 0 };
+    std::atomic<double> bpm { 120.0 }, ppq { 0.0 };
+    std::atomic<bool> playing { false }, bpmKnown { false };
+
+    HostInfo info() const
+    {
+        return { blockSize.load(), bpm.load(), playing.load(), bpmKnown.load() };
+    }
+
+    Transport transport() const
+    {
+        return { bpm.load(), ppq.load(), playing.load(), bpmKnown.load() };
+    }
+};
+
+/** What a canvas measures from, borrowed from its owner: the processor, a tool or a test. */
+struct AnalysisSource
+{
+    Analyzer& analyzer;
+    MeterSession& meters;
+    const HostReadings& host;
+};
+
+/** An analyzer, its meter data and host readings owned together: the source of a tool, a test or
+    a benchmark that has no processor. */
+struct AnalysisSession
+{
+    Analyzer analyzer;
+    MeterSession meters;
+    HostReadings host;
+
+    AnalysisSource source() { return { analyzer, meters, host }; }
+};
+
+} // namespace lirn

@@ -1,0 +1,104 @@
+// The processor's threads at work together: the audio callback writes the analysis while a
+// render thread reads it into features and meter data and asks for resets, and the processor's
+// own timer stands in for the render thread once frames stop. CI runs this under
+// ThreadSanitizer, where anything shared without an atomic or a lock is reported.
+#include "Features.h"
+#include "Processor.h"
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 480;
+
+// Plays `seconds` of a stereo signal through the callback in host-sized blocks.
+void play(LirnProcessor& p, const Stereo& s)
+{
+    juce::AudioBuffer<float> block(2, kBlock);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + kBlock <= s.size(); start += kBlock)
+    {
+        block.copyFrom(0, 0, s.L.data() + start, kBlock);
+        block.copyFrom(1, 0, s.R.data() + start, kBlock);
+        p.processBlock(block, midi);
+    }
+}
+
+// Waits (bounded) until the condition holds; the timer runs on its own thread.
+template <class Condition> bool waitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+} // namespace
+
+TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
+{
+    auto p = std::make_unique<LirnProcessor>();
+    p->prepareToPlay(kRate, kBlock);
+    const Stereo music = noise(kRate, 8.0, 0.5, 77u);
+
+    std::atomic<bool> playing { true };
+    std::thread audio(
+        [&]
+        {
+            play(*p, music);
+            playing = false;
+        });
+
+    // The render thread's side of a window: features, meter data, clicks on RESET, a file load.
+    lirn::Features features;
+    double now = 1.0;
+    int frames = 0;
+    while (playing.load())
+    {
+        features.update(p->analyzer, now, p->host.transport(), 1.0f);
+        {
+            const std::lock_guard<std::mutex> held(p->meterSession.lock);
+            p->meterSession.frameUpdate(p->analyzer, p->host.info(), 0, 1.0 / 60.0);
+        }
+        if (++frames % 25 == 0)
+            p->meterSession.resetRequest = true;
+        else if (frames % 40 == 0)
+            p->analyzer.resetRequest = true;
+        auto films = p->copyFilmFiles();
+        films.lastPath = "frame " + juce::String(frames);
+        p->setFilmFiles(films);
+        now += 1.0 / 60.0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    audio.join();
+    EXPECT_GT(frames, 0);
+
+    // The window is gone: the timer takes the reset and keeps measuring what is played next.
+    p->meterSession.resetRequest = true;
+    ASSERT_TRUE(waitFor([&] { return ! p->meterSession.resetRequest.load(); }));
+    play(*p, sineSegments(kRate, 997.0, { { -20.0, 10.0 } }));
+    ASSERT_TRUE(
+        waitFor([&] { return p->analyzer.histRead.load() == p->analyzer.histWrite.load(); }))
+        << "the timer drains the history while no frame does";
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const std::lock_guard<std::mutex> held(p->meterSession.lock);
+            return p->meterSession.data.history.size() == 100;
+        }))
+        << "exactly the 10 s played after the reset";
+    const std::lock_guard<std::mutex> held(p->meterSession.lock);
+    EXPECT_NEAR(p->meterSession.data.integratedCalc, -20.0f, 0.1f);
+}
