@@ -10,11 +10,12 @@ namespace
 constexpr double kLongestStep = 0.1;
 } // namespace
 
-void MeterSession::frameUpdate(Analyzer& analyzer, const HostInfo& host, int targetIndex, double dt)
+void MeterSession::frameUpdate(Analyzer& analyzer, const HostInfo& host, int targetIndex,
+                               std::atomic<bool>& resetRequest, double dt)
 {
     const auto now = Clock::now();
     lastFrame = now;
-    update(analyzer, host, targetIndex, dt, now);
+    update(analyzer, host, targetIndex, resetRequest, dt, now);
 }
 
 bool MeterSession::idleUpdate(Analyzer& analyzer, const HostInfo& host)
@@ -26,12 +27,14 @@ bool MeterSession::idleUpdate(Analyzer& analyzer, const HostInfo& host)
     if (std::chrono::duration<double>(now - lastFrame).count() < kIdleSeconds)
         return false;
     const double since = std::chrono::duration<double>(now - lastUpdate).count();
-    update(analyzer, host, data.targetIndex, std::clamp(since, 0.0, kLongestStep), now);
+    // Resets come from a window; without one there is nobody to ask for one.
+    std::atomic<bool> noReset { false };
+    update(analyzer, host, data.targetIndex, noReset, std::clamp(since, 0.0, kLongestStep), now);
     return true;
 }
 
-void MeterSession::update(Analyzer& analyzer, const HostInfo& host, int targetIndex, double dt,
-                          Clock::time_point now)
+void MeterSession::update(Analyzer& analyzer, const HostInfo& host, int targetIndex,
+                          std::atomic<bool>& resetRequest, double dt, Clock::time_point now)
 {
     lastUpdate = now;
     updateMeterData(data, analyzer, host, targetIndex, resetRequest, dt);

@@ -21,8 +21,9 @@ public:
     /** The timer stands in once frames have stopped updating for this long. */
     static constexpr double kIdleSeconds = 0.25;
 
-    /** A frame's update; the caller holds `lock`. */
-    void frameUpdate(Analyzer& analyzer, const HostInfo& host, int targetIndex, double dt);
+    /** A frame's update, consuming the window's reset request; the caller holds `lock`. */
+    void frameUpdate(Analyzer& analyzer, const HostInfo& host, int targetIndex,
+                     std::atomic<bool>& resetRequest, double dt);
 
     /** The owner's timer: updates only when no frame has for kIdleSeconds, never waits for the
         lock. True when it updated. Any thread but the audio thread. */
@@ -30,12 +31,10 @@ public:
 
     std::mutex lock;
     MeterData data;
-    /** Asks the next update to clear the statistics and start the analyzer over. */
-    std::atomic<bool> resetRequest { false };
 
 private:
-    void update(Analyzer& analyzer, const HostInfo& host, int targetIndex, double dt,
-                Clock::time_point now);
+    void update(Analyzer& analyzer, const HostInfo& host, int targetIndex,
+                std::atomic<bool>& resetRequest, double dt, Clock::time_point now);
 
     Clock::time_point lastUpdate {}, lastFrame {};
 };

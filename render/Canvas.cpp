@@ -10,7 +10,7 @@ namespace lirn
 {
 
 Canvas::Canvas(AnalysisSource analysisSource, const ContentRegistry& contents)
-    : source(analysisSource), registry(contents)
+    : source(analysisSource), registry(contents), meterData(analysisSource.meters.data)
 {
     timeSource = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
 }
@@ -111,7 +111,8 @@ void Canvas::renderFrame(double width, double height, double scale, unsigned tar
 void Canvas::updateMeters(double frameDt)
 {
     const std::lock_guard<std::mutex> held(source.meters.lock);
-    source.meters.frameUpdate(source.analyzer, source.host.info(), targetIndex.load(), frameDt);
+    source.meters.frameUpdate(source.analyzer, source.host.info(), targetIndex.load(),
+                              meterResetRequest, frameDt);
 }
 
 } // namespace lirn

@@ -70,12 +70,15 @@ public:
     std::atomic<float> lineWeight { 1.0f };
     std::atomic<float> stars { 0.85f };
     std::atomic<bool> chromeHidden { false };
+    std::atomic<bool> meterResetRequest { false };
     std::atomic<int> autoBars { 0 };
     std::atomic<double> renderScale { 1.0 };
     std::atomic<int> fps { 0 };
 
     AnalysisSource source;
     const ContentRegistry& registry;
+    /** Borrowed from the source's meter session; read and written with its lock held. */
+    MeterData& meterData;
     Gfx gfx;
     Features features;
     std::vector<Tile> tiles;

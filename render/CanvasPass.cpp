@@ -43,7 +43,7 @@ void Canvas::drawTiles(int height, float weight, const Palette& palette)
 
         Ctx ctx { gfx };
         ctx.features = &features;
-        ctx.meters = &source.meters.data;
+        ctx.meters = &meterData;
         ctx.palette = &palette;
         ctx.x = x;
         ctx.y = y;

@@ -43,7 +43,7 @@ void Canvas::applyPending()
     }
 
     // Contents handle their own clicks; the canvas only routes them to the tile.
-    CanvasControls controls { targetIndex, source.meters.resetRequest };
+    CanvasControls controls { targetIndex, meterResetRequest };
     for (const auto& [t, a] : takenActions)
     {
         if (t < 0 || t >= static_cast<int>(tiles.size()) ||

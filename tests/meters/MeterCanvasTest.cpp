@@ -101,7 +101,7 @@ TEST_F(MeterCanvasTest, TargetRowCyclesThroughAllNineTargets)
         EXPECT_EQ(canvas.targetIndex.load(), i % 9);
         // The meter data copies the index on the next frame.
         session->renderFrame();
-        EXPECT_EQ(analysis->meters.data.targetIndex, i % 9);
+        EXPECT_EQ(canvas.meterData.targetIndex, i % 9);
     }
 }
 
@@ -115,14 +115,14 @@ TEST_F(MeterCanvasTest, ResetRegionsClearTheStatistics)
     for (int tile : { 0, 3 })
     {
         SCOPED_TRACE(tile);
-        auto& data = analysis->meters.data;
+        auto& data = canvas.meterData;
         data.truePeakMax = -1;
         data.integratedCalc = -14;
         canvas.click(tile, kActionReset);
         canvas.applyPending();
-        EXPECT_TRUE(analysis->meters.resetRequest.load());
+        EXPECT_TRUE(canvas.meterResetRequest.load());
         session->renderFrame(); // consumed by the meter data
-        EXPECT_FALSE(analysis->meters.resetRequest.load());
+        EXPECT_FALSE(canvas.meterResetRequest.load());
         EXPECT_LE(data.truePeakMax, -99);
         EXPECT_LE(data.integrated, -99);
     }
@@ -155,10 +155,10 @@ TEST_F(MeterCanvasTest, MetersReactToResetAndTargetClicksAndVisualsDoNot)
     {
         SCOPED_TRACE(testing::Message() << "tile " << c.tile << " action " << c.action);
         canvas.targetIndex = c.startTarget;
-        analysis->meters.resetRequest = false;
+        canvas.meterResetRequest = false;
         canvas.click(c.tile, c.action);
         canvas.applyPending();
-        EXPECT_EQ(analysis->meters.resetRequest.load(), c.reset);
+        EXPECT_EQ(canvas.meterResetRequest.load(), c.reset);
         EXPECT_EQ(canvas.targetIndex.load(), c.target);
     }
 }

@@ -63,6 +63,7 @@ TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
 
     // The render thread's side of a window: features, meter data, clicks on RESET, a file load.
     lirn::Features features;
+    std::atomic<bool> meterResetRequest { false };
     double now = 1.0;
     int frames = 0;
     while (playing.load())
@@ -70,10 +71,11 @@ TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
         features.update(p->analyzer, now, p->host.transport(), 1.0f);
         {
             const std::lock_guard<std::mutex> held(p->meterSession.lock);
-            p->meterSession.frameUpdate(p->analyzer, p->host.info(), 0, 1.0 / 60.0);
+            p->meterSession.frameUpdate(p->analyzer, p->host.info(), 0, meterResetRequest,
+                                        1.0 / 60.0);
         }
         if (++frames % 25 == 0)
-            p->meterSession.resetRequest = true;
+            meterResetRequest = true;
         else if (frames % 40 == 0)
             p->analyzer.resetRequest = true;
         auto films = p->copyFilmFiles();
@@ -85,9 +87,13 @@ TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
     audio.join();
     EXPECT_GT(frames, 0);
 
-    // The window is gone: the timer takes the reset and keeps measuring what is played next.
-    p->meterSession.resetRequest = true;
-    ASSERT_TRUE(waitFor([&] { return ! p->meterSession.resetRequest.load(); }));
+    // The window's last frame asks for a reset; then the window is gone and the timer keeps
+    // measuring what is played next.
+    meterResetRequest = true;
+    {
+        const std::lock_guard<std::mutex> held(p->meterSession.lock);
+        p->meterSession.frameUpdate(p->analyzer, p->host.info(), 0, meterResetRequest, 0.0);
+    }
     play(*p, sineSegments(kRate, 997.0, { { -20.0, 10.0 } }));
     ASSERT_TRUE(
         waitFor([&] { return p->analyzer.histRead.load() == p->analyzer.histWrite.load(); }))

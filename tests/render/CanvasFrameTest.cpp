@@ -101,7 +101,8 @@ TEST_F(CanvasTest, ContentsDrawInTheirInnerRectangleWithTheFrameSettings)
     EXPECT_EQ(ctx.palette, &lirn::kPalettes[2]);
     EXPECT_FLOAT_EQ(ctx.lineWeight, 1.5f);
     EXPECT_EQ(ctx.features, &canvas.features);
-    EXPECT_EQ(ctx.meters, &analysis->meters.data);
+    EXPECT_EQ(ctx.meters, &canvas.meterData);
+    EXPECT_EQ(&canvas.meterData, &analysis->meters.data) << "borrowed from the source";
 }
 
 TEST_F(CanvasTest, SizeFactorIsClamped)

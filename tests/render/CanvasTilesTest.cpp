@@ -92,7 +92,7 @@ TEST_F(CanvasTest, ClicksReachOnlyTheContentOfTheirTile)
         }
     }
     EXPECT_EQ(canvas.targetIndex.load(), 0) << "the canvas itself changes nothing";
-    EXPECT_FALSE(analysis->meters.resetRequest.load());
+    EXPECT_FALSE(canvas.meterResetRequest.load());
 
     // Several queued clicks apply in order, once.
     log.actions.clear();
