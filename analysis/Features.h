@@ -14,7 +14,7 @@ namespace lirn
 
 class Analyzer;
 
-/** The host's tempo and position, built by the canvas each frame from the processor. */
+/** The host's tempo and position, taken each frame from the host readings. */
 struct Transport
 {
     double bpm = 120.0; // 120 when the host never gave one
