@@ -8,8 +8,12 @@ namespace lirn
 {
 
 /** A reader for an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) that holds audio at a usable
-    rate, or null with `error` set to a one-line reason (missing, a folder, empty, unreadable,
-    not audio). */
+    rate, or null with `error` set to a one-line reason (missing, a folder, not a regular file,
+    empty, unreadable, not audio, an unusable rate). */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error);
+
+/** A path given on a command line, taken as the operating system takes it: relative to the
+    current folder unless it starts with '/'; "~" is an ordinary name. */
+juce::File fileFromArgument(const juce::String& path);
 
 } // namespace lirn

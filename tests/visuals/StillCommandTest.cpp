@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -20,10 +21,16 @@ juce::File scratchFolder()
     return dir;
 }
 
-int runStill(const juce::String& args)
+// The exit status; what the command printed on `stream` (1 or 2) goes to `printed`.
+int runStill(const juce::String& args, int stream = 1, juce::String* printed = nullptr)
 {
-    const auto command = juce::String(LIRN_STILL_PATH) + " " + args + " >/dev/null 2>&1";
+    const auto capture = juce::File::createTempFile(".txt");
+    const auto command = juce::String(LIRN_STILL_PATH) + " " + args + " >/dev/null 2>&1 " +
+                         juce::String(stream) + ">" + capture.getFullPathName();
     const int status = std::system(command.toRawUTF8());
+    if (printed != nullptr)
+        *printed = capture.loadFileAsString();
+    capture.deleteFile();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 } // namespace
@@ -34,6 +41,11 @@ TEST(StillCommand, ExitStatuses)
     const auto out = dir.getChildFile("out.png").getFullPathName();
     const auto garbage = dir.getChildFile("garbage.wav");
     garbage.replaceWithText("RIFF but not really a wave file");
+    // Outputs that are no regular file: refused, and left as they are.
+    const auto folder = dir.getChildFile("folder.png");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto fifo = dir.getChildFile("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     struct Case
     {
         juce::String args;
@@ -61,9 +73,34 @@ TEST(StillCommand, ExitStatuses)
         { "--signal silence --tiles 1 --out " +
               dir.getChildFile("no/such/folder.png").getFullPathName(),
           2 },
+        { "--signal silence --tiles 1 --out " + folder.getFullPathName(), 2 },
+        { "--signal silence --tiles 1 --out " + fifo.getFullPathName(), 2 },
+        // Numbers are read whole and in range, never wrapped or cut short.
+        { "--signal silence --tiles 1 --size 4294968396x680 --out " + out, 2 },
+        { "--signal silence --tiles 1 --fps 4294967356 --out " + out, 64 },
+        { "--signal silence --tiles 4294967396 --out " + out, 2 },
+        { "--signal silence --tiles 1 --seconds 0.2-5 --out " + out, 64 },
+        { "--signal pink:--5 --tiles 1 --out " + out, 2 },
+        { "--signal sine:1000:1-2 --tiles 1 --out " + out, 2 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(runStill(c.args), c.status) << c.args;
+    {
+        juce::String said;
+        EXPECT_EQ(runStill(c.args, 2, &said), c.status) << c.args;
+        // One line on a bad value; the usage after the line on a bad argument.
+        EXPECT_EQ(said.trim().isEmpty() || said.trim().containsChar('\n'), c.status != 2)
+            << c.args << ": " << said;
+    }
+    EXPECT_TRUE(folder.isDirectory() &&
+                folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories) == 0);
+    struct stat info
+    {
+    };
+    EXPECT_TRUE(::stat(fifo.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(juce::File(out).exists());
+    juce::String help;
+    EXPECT_EQ(runStill("--help", 1, &help), 0);
+    EXPECT_TRUE(help.startsWith("usage: lirn-still")) << help;
     dir.deleteRecursively();
 }
 

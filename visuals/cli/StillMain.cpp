@@ -1,8 +1,10 @@
 // lirn-still: renders tiles of the canvas headless from an audio file or a test signal, fed
 // through the analyzer frame by frame as the app does, and writes the frame as PNG.
+#include "AudioFileOpen.h"
 #include "Canvas.h"
 #include "Contents.h"
 #include "HeadlessRenderer.h"
+#include "OutputFile.h"
 #include "StillOptions.h"
 #include "StillSource.h"
 
@@ -23,16 +25,15 @@ int complain(int status, const juce::String& message)
     return status;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file)
+bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(image, stream);
-}
-
-juce::File resolve(const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream(image, png))
+    {
+        error = "cannot encode the picture";
+        return false;
+    }
+    return lirn::still::replaceFile(file, png.getData(), png.getDataSize(), error);
 }
 } // namespace
 
@@ -61,16 +62,17 @@ int main(int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::String error;
     auto source = o.input.isNotEmpty()
-                      ? lirn::still::StillSource::openFile(resolve(o.input), error)
+                      ? lirn::still::StillSource::openFile(lirn::fileFromArgument(o.input), error)
                       : lirn::still::StillSource::generate(o.signal, o.seconds, error);
     if (source == nullptr)
         return complain(kExitBadInput,
                         (o.input.isNotEmpty() ? o.input + ": " : juce::String()) + error);
 
-    const auto out = resolve(o.out);
-    if (! out.getParentDirectory().isDirectory() || ! out.getParentDirectory().hasWriteAccess())
-        return complain(kExitBadInput, o.out + ": the folder does not exist or is not writable");
-    const auto dir = o.dir.isNotEmpty() ? resolve(o.dir) : juce::File();
+    // Checked before the work; checked again when the picture is written.
+    const auto out = lirn::fileFromArgument(o.out);
+    if (const auto why = lirn::still::whyNotReplaceable(out); why.isNotEmpty())
+        return complain(kExitBadInput, o.out + ": " + why);
+    const auto dir = o.dir.isNotEmpty() ? lirn::fileFromArgument(o.dir) : juce::File();
     if (o.every > 0 && (! dir.createDirectory() || ! dir.hasWriteAccess()))
         return complain(kExitBadInput, o.dir + ": cannot create or write the folder");
 
@@ -114,15 +116,15 @@ int main(int argc, char* argv[])
         if (o.every > 0 && frame % o.every == 0)
         {
             const auto file = dir.getChildFile(juce::String::formatted("frame-%05d.png", frame));
-            if (! writePng(renderer.readFrame(), file))
-                return complain(kExitBadInput, file.getFullPathName() + ": cannot write");
+            if (! writePng(renderer.readFrame(), file, error))
+                return complain(kExitBadInput, file.getFullPathName() + ": " + error);
         }
     }
 
-    const bool written = writePng(renderer.readFrame(), out);
+    const bool written = writePng(renderer.readFrame(), out, error);
     renderer.detach();
     renderer.close();
     if (! written)
-        return complain(kExitBadInput, o.out + ": cannot write");
+        return complain(kExitBadInput, o.out + ": " + error);
     return 0;
 }

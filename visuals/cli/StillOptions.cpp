@@ -2,7 +2,10 @@
 
 #include "Layouts.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace lirn::still
 {
@@ -10,14 +13,6 @@ namespace
 {
 constexpr int kMaxSide = 8192;
 constexpr double kMaxSeconds = 3600.0;
-
-bool isInteger(const juce::String& s)
-{
-    const auto t = s.trim();
-    return t.isNotEmpty() &&
-           (t.containsOnly("0123456789") ||
-            (t[0] == '-' && t.length() > 1 && t.substring(1).containsOnly("0123456789")));
-}
 
 Parsed fail(Parsed::Status status, juce::String message)
 {
@@ -30,11 +25,27 @@ Parsed fail(Parsed::Status status, juce::String message)
 
 bool parseNumber(const juce::String& text, double& value)
 {
-    const auto s = text.trim();
-    if (s.isEmpty() || ! s.containsOnly("0123456789.-+eE"))
+    const auto s = text.trim().toStdString();
+    if (s.empty() || ! juce::String(s).containsOnly("0123456789.-+eE"))
         return false;
-    value = s.getDoubleValue();
-    return std::isfinite(value);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && errno == 0 && std::isfinite(value);
+}
+
+bool parseInteger(const juce::String& text, int& value)
+{
+    const auto s = text.trim().toStdString();
+    if (s.empty() || ! juce::String(s).containsOnly("0123456789-+"))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (end != s.c_str() + s.size() || errno != 0 || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
 }
 
 const char* usageText()
@@ -87,9 +98,9 @@ Parsed parseArguments(const juce::StringArray& args)
         }
         else
         {
-            if (! isInteger(v))
+            int n = 0;
+            if (! parseInteger(v, n))
                 return fail(Parsed::Status::usage, a + " needs a whole number");
-            const int n = v.getIntValue();
             if (a == "--layout")
                 o.layout = n;
             else if (a == "--palette")
@@ -121,9 +132,10 @@ Parsed parseArguments(const juce::StringArray& args)
 
     for (const auto& token : juce::StringArray::fromTokens(tiles, ",", ""))
     {
-        if (! isInteger(token))
+        int id = 0;
+        if (! parseInteger(token, id))
             return fail(Parsed::Status::badValue, "bad tile id \"" + token.trim() + "\"");
-        o.tiles.push_back(token.trim().getIntValue());
+        o.tiles.push_back(id);
     }
     if (o.tiles.empty() || o.tiles.size() > static_cast<size_t>(kMaxTiles))
         return fail(Parsed::Status::badValue, "give 1 to 9 tile ids");
@@ -132,14 +144,14 @@ Parsed parseArguments(const juce::StringArray& args)
 
     if (size.isNotEmpty())
     {
-        const auto w = size.upToFirstOccurrenceOf("x", false, true);
-        const auto h = size.fromFirstOccurrenceOf("x", false, true);
-        if (! isInteger(w) || ! isInteger(h) || w.getIntValue() < 16 || h.getIntValue() < 16 ||
-            w.getIntValue() > kMaxSide || h.getIntValue() > kMaxSide)
+        int w = 0, h = 0;
+        if (! parseInteger(size.upToFirstOccurrenceOf("x", false, true), w) ||
+            ! parseInteger(size.fromFirstOccurrenceOf("x", false, true), h) || w < 16 || h < 16 ||
+            w > kMaxSide || h > kMaxSide)
             return fail(Parsed::Status::badValue,
                         "bad size \"" + size + "\" (WxH, 16 to 8192 each)");
-        o.width = w.getIntValue();
-        o.height = h.getIntValue();
+        o.width = w;
+        o.height = h;
     }
     return p;
 }

@@ -38,8 +38,12 @@ struct Parsed
     Options options;
 };
 
-/** A decimal number such as "-18" or "0.5"; false for anything else, infinities included. */
+/** A decimal number such as "-18" or "0.5", the whole text; false for anything else
+    ("0.2-5", "--5", infinities). */
 bool parseNumber(const juce::String& text, double& value);
+
+/** A whole number that fits an int, the whole text; false for anything else. */
+bool parseInteger(const juce::String& text, int& value);
 
 Parsed parseArguments(const juce::StringArray& args);
 
