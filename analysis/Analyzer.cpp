@@ -15,6 +15,27 @@ float dbOfAmplitude(double a)
     return a <= 1e-12 ? kSilentDb : static_cast<float>(20.0 * std::log10(a));
 }
 
+// Sample instants at which L or R is NaN, infinite or beyond the largest usable sample.
+int countBad(const float* L, const float* R, int n) noexcept
+{
+    const simd::Float4 largest = simd::splat4(Analyzer::kLargestSample);
+    simd::Int4 usable = {}; // counted by subtracting the all-ones masks
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        usable -= (simd::abs4(simd::load4(L + i)) <= largest) &
+                  (simd::abs4(simd::load4(R + i)) <= largest);
+    int bad = i - static_cast<int>(simd::hsum(usable));
+    for (; i < n; ++i)
+        bad += ! (std::fabs(L[i]) <= Analyzer::kLargestSample &&
+                  std::fabs(R[i]) <= Analyzer::kLargestSample);
+    return bad;
+}
+
+float usable(float x) noexcept
+{
+    return std::fabs(x) <= Analyzer::kLargestSample ? x : 0.0f;
+}
+
 float loudnessOf(double meanSquareSum)
 {
     return meanSquareSum <= 1e-24 ? -120.691f
@@ -54,6 +75,7 @@ void Analyzer::reset() noexcept
     clipsR.store(0);
     truePeakOvers.store(0);
     samplesSeen.store(0);
+    badSamples.store(0);
     for (auto* level : { &momentary, &shortTerm, &rmsLDb, &rmsRDb })
         level->store(kSilentDb);
     for (auto* value : { &correlation, &balance, &dcL, &dcR, &blockPeakL, &blockPeakR,
@@ -71,6 +93,36 @@ void Analyzer::process(const float* L, const float* R, int n) noexcept
     }
 
     const int64_t start = writePos.load(std::memory_order_relaxed);
+    float callMax[4] = {}; // |L|, |R|, true peak L, true peak R
+    const int bad = countBad(L, R, n);
+    if (bad == 0)
+        measure(start, L, R, n, callMax);
+    else
+    {
+        // Rare: measured from a cleaned copy, a piece at a time, so nothing is allocated.
+        constexpr int kPiece = 512;
+        float cleanL[kPiece], cleanR[kPiece];
+        for (int i = 0; i < n; i += kPiece)
+        {
+            const int m = std::min(kPiece, n - i);
+            std::transform(L + i, L + i + m, cleanL, usable);
+            std::transform(R + i, R + i + m, cleanR, usable);
+            measure(start + i, cleanL, cleanR, m, callMax);
+        }
+        badSamples.fetch_add(bad);
+    }
+
+    writePos.store(start + n, std::memory_order_release);
+    callPeakL.exchange(callMax[0]);
+    callPeakR.exchange(callMax[1]);
+    callTruePeakL.exchange(callMax[2]);
+    callTruePeakR.exchange(callMax[3]);
+    samplesSeen.fetch_add(n);
+}
+
+void Analyzer::measure(int64_t start, const float* L, const float* R, int n,
+                       float callMax[4]) noexcept
+{
     const int head = static_cast<int>(start & kRingMask);
     const int first = std::min(n, kRingSize - head);
     const int skip = std::max(0, n - kRingSize); // only the newest 65536 samples can stay
@@ -90,7 +142,6 @@ void Analyzer::process(const float* L, const float* R, int n) noexcept
         }
     }
 
-    float callMax[4] = {}; // |L|, |R|, true peak L, true peak R
     for (int i = 0; i < n;)
     {
         const int run = std::min(n - i, blockLen - blockCount);
@@ -100,13 +151,34 @@ void Analyzer::process(const float* L, const float* R, int n) noexcept
         if (blockCount >= blockLen)
             closeBlock();
     }
+}
 
-    writePos.store(start + n, std::memory_order_release);
-    callPeakL.exchange(callMax[0]);
-    callPeakR.exchange(callMax[1]);
-    callTruePeakL.exchange(callMax[2]);
-    callTruePeakR.exchange(callMax[3]);
-    samplesSeen.fetch_add(n);
+void Analyzer::finish() noexcept
+{
+    constexpr int kTail = TruePeak::kTaps - 1; // the last sample has then passed every tap
+    const float zeros[kTail] = {};
+    float tailL[kTail], tailR[kTail];
+    truePeakL.process(zeros, kTail, tailL);
+    truePeakR.process(zeros, kTail, tailR);
+    BlockSums& b = block;
+    float peakL = 0.0f, peakR = 0.0f;
+    for (int i = 0; i < kTail; ++i)
+    {
+        peakL = std::max(peakL, tailL[i]);
+        peakR = std::max(peakR, tailR[i]);
+        b.overs += tailL[i] > 1.0f || tailR[i] > 1.0f;
+    }
+    b.truePeakL = std::max(b.truePeakL, peakL);
+    b.truePeakR = std::max(b.truePeakR, peakR);
+    // No block closes any more: its counts go out now, once.
+    clipsL.fetch_add(b.clipsL);
+    clipsR.fetch_add(b.clipsR);
+    truePeakOvers.fetch_add(b.overs);
+    b.clipsL = b.clipsR = b.overs = 0;
+    callPeakL.exchange(0.0f);
+    callPeakR.exchange(0.0f);
+    callTruePeakL.exchange(peakL);
+    callTruePeakR.exchange(peakR);
 }
 
 // The hot loops. The detector runs over chunks of samples; its results and the input are then
@@ -119,17 +191,21 @@ void Analyzer::analyseRun(const float* L, const float* R, int n, float callMax[4
     using simd::Int4;
     constexpr int kChunk = 256;
     BlockSums s = block;
-    const Float4 one = simd::splat4(1.0f);
+    const Float4 one = simd::splat4(1.0f), clipLevel = simd::splat4(kClipLevel);
     Float4 peakL = simd::splat4(s.peakL), peakR = simd::splat4(s.peakR);
     Float4 truePeakMaxL = simd::splat4(s.truePeakL), truePeakMaxR = simd::splat4(s.truePeakR);
     // Counted by subtracting the all-ones (-1) masks; a run never exceeds INT_MAX.
     Int4 clipL = {}, clipR = {}, overs = {};
     // Absent lanes of a partial group read as zero: that raises no maximum and counts nothing.
+    // A true peak is never below the sample it belongs to: near Nyquist the interpolated points
+    // alone can read under the samples.
     const auto reduce = [&](Float4 xL, Float4 xR, Float4 tL, Float4 tR)
     {
         const Float4 aL = simd::abs4(xL), aR = simd::abs4(xR);
-        clipL -= aL >= one;
-        clipR -= aR >= one;
+        tL = simd::max4(aL, tL);
+        tR = simd::max4(aR, tR);
+        clipL -= aL >= clipLevel;
+        clipR -= aR >= clipLevel;
         overs -= (tL > one) | (tR > one);
         peakL = simd::max4(aL, peakL);
         peakR = simd::max4(aR, peakR);

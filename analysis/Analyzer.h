@@ -21,14 +21,25 @@ public:
     static constexpr int kRingMask = kRingSize - 1;
     static constexpr int kHistSize = 2048;
     static constexpr int kSlots = 30; // 3 s of 100 ms blocks
+    // The largest positive 16-bit sample, 1 - 2^-15: a 16-bit file's +32767 clips as -32768 does.
+    static constexpr float kClipLevel = 32767.0f / 32768.0f;
+    // Beyond this a sample is no audio (600 dBFS) and would overflow the filters' float stages.
+    static constexpr float kLargestSample = 1e30f;
 
     Analyzer();
 
     /** Sets the rate, rebuilds the filters and resets every measurement (not the rings). */
     void prepare(double rate);
 
-    /** Analyses n >= 1 samples of L and R. Allocates nothing and takes no lock. */
+    /** Analyses n >= 1 samples of L and R. Allocates nothing and takes no lock. A sample that
+        is not finite, or beyond kLargestSample, is measured (and kept in the rings) as 0 and
+        counted in badSamples; the caller's audio is never touched. */
     void process(const float* L, const float* R, int n) noexcept;
+
+    /** Ends a stream that has a last sample (a file): runs the true-peak filters on through
+        zeros so the inter-sample peaks of the last samples count, and adds the unfinished block's
+        counts to the counters. The call peaks then describe that tail. */
+    void finish() noexcept;
 
     std::vector<float> ringL, ringR;
     std::atomic<int64_t> writePos { 0 };
@@ -42,6 +53,8 @@ public:
     std::atomic<float> blockTruePeakL { 0.0f }, blockTruePeakR { 0.0f };
     std::atomic<float> blockPeakL { 0.0f }, blockPeakR { 0.0f };
     std::atomic<int64_t> clipsL { 0 }, clipsR { 0 }, truePeakOvers { 0 }, samplesSeen { 0 };
+    /** Sample instants at which L or R was not a usable number (see process). */
+    std::atomic<int64_t> badSamples { 0 };
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<int> channels { 2 };
     /** Asks the audio thread to start every measurement over at its next call. */
@@ -74,6 +87,7 @@ private:
     };
 
     void reset() noexcept;
+    void measure(int64_t start, const float* L, const float* R, int n, float callMax[4]) noexcept;
     void analyseRun(const float* L, const float* R, int n, float callMax[4]) noexcept;
     void closeBlock() noexcept;
     float loudnessOfNewest(int count, float* largestTruePeak) const noexcept;

@@ -21,15 +21,18 @@ FileAnalysis failure(juce::String reason)
     return r;
 }
 
+constexpr float kAbsent = -99.0f; // a level at or below reads as nothing measured
+
 float dB(float x)
 {
     return x > 1e-12f ? 20.0f * std::log10(x) : -120.0f;
 }
 } // namespace
 
-ProgrammeMeter::ProgrammeMeter(double sampleRate)
+ProgrammeMeter::ProgrammeMeter(double sampleRate, int channels)
     : analyzer(std::make_unique<Analyzer>()), meters(std::make_unique<MeterData>()),
-      rate(sampleRate), frameLength(std::max(1, static_cast<int>(std::lround(0.1 * sampleRate))))
+      rate(sampleRate), channelCount(channels),
+      frameLength(std::max(1, static_cast<int>(std::lround(0.1 * sampleRate))))
 {
     analyzer->prepare(sampleRate);
 }
@@ -51,22 +54,37 @@ void ProgrammeMeter::add(const float* L, const float* R, int n)
     }
 }
 
-FileAnalysis ProgrammeMeter::result() const
+FileAnalysis ProgrammeMeter::finish()
 {
+    analyzer->finish();
+    std::atomic<bool> noReset { false };
+    updateMeterData(*meters, *analyzer, HostInfo {}, 0, noReset, 0.0);
+    samplePeak = std::max({ samplePeak, analyzer->callPeakL.load(), analyzer->callPeakR.load() });
+
     FileAnalysis r;
     r.ok = true;
     r.integratedLufs = meters->integrated;
-    r.lraLu = meters->lra;
+    // The live range is refreshed every tenth event; a file's takes every event.
+    r.lraLu = loudnessRangeNow(*meters);
     r.momentaryMaxLufs = meters->momentaryMax;
     r.shortTermMaxLufs = meters->shortTermMax;
-    r.truePeakMaxDbtp = meters->truePeakMax;
-    // The last, unfinished 100 ms block has no block peak yet; its call peaks count.
+    // The last, unfinished 100 ms block has no block peak; its call peaks count.
     r.samplePeakMaxDbfs = std::max(meters->samplePeakMax, dB(samplePeak));
-    r.plrDb = meters->plr;
-    r.clips = meters->clipsL + meters->clipsR;
+    r.truePeakMaxDbtp = meters->truePeakMax;
+    r.plrDb = r.integratedLufs > kAbsent ? r.truePeakMaxDbtp - r.integratedLufs : -120.0f;
+    // A mono programme is fed as two copies of its channel.
+    r.clips = channelCount == 1 ? meters->clipsL : meters->clipsL + meters->clipsR;
     r.truePeakOvers = meters->truePeakOvers;
+    r.badSamples = analyzer->badSamples.load();
     r.sampleRate = rate;
+    r.channels = channelCount;
     r.durationSeconds = static_cast<double>(analyzer->samplesSeen.load()) / rate;
+    if (analyzer->samplesSeen.load() < 4 * frameLength) // no 400 ms loudness block
+        r.notes.add("too short to measure loudness (under 0.4 s)");
+    if (r.badSamples > 0)
+        r.notes.add(juce::String(r.badSamples) +
+                    (r.badSamples == 1 ? " sample was" : " samples were") +
+                    " NaN, infinite or beyond 1e30; measured as 0");
     return r;
 }
 
@@ -77,7 +95,8 @@ FileAnalysis analyseFile(const juce::File& file)
     if (reader == nullptr)
         return failure(error);
 
-    ProgrammeMeter meter(reader->sampleRate);
+    const auto channels = static_cast<int>(reader->numChannels);
+    ProgrammeMeter meter(reader->sampleRate, channels);
     juce::AudioBuffer<float> buffer(2, kReadBlock);
     for (int64_t done = 0; done < reader->lengthInSamples;)
     {
@@ -90,10 +109,9 @@ FileAnalysis analyseFile(const juce::File& file)
         done += n;
     }
 
-    FileAnalysis result = meter.result();
-    result.channels = static_cast<int>(reader->numChannels);
-    if (reader->numChannels > 2)
-        result.note = juce::String(reader->numChannels) + " channels; analysing the first two";
+    FileAnalysis result = meter.finish();
+    if (channels > 2)
+        result.notes.insert(0, juce::String(channels) + " channels; analysing the first two");
     return result;
 }
 

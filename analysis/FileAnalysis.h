@@ -13,8 +13,8 @@ namespace lirn
 struct FileAnalysis
 {
     bool ok = false;
-    juce::String error; // one line naming the reason when !ok
-    juce::String note;  // a remark for stderr that is not an error (for example extra channels)
+    juce::String error;      // one line naming the reason when !ok
+    juce::StringArray notes; // remarks for stderr that are not errors (for example extra channels)
 
     float integratedLufs = -120.0f;
     float lraLu = 0.0f;
@@ -22,9 +22,10 @@ struct FileAnalysis
     float shortTermMaxLufs = -120.0f;
     float truePeakMaxDbtp = -120.0f;
     float samplePeakMaxDbfs = -120.0f;
-    float plrDb = 0.0f;
+    float plrDb = 0.0f; // absent (-120) when the integrated loudness is
     int64_t clips = 0;
     int64_t truePeakOvers = 0;
+    int64_t badSamples = 0; // NaN, infinite or absurd samples, measured as 0
     double durationSeconds = 0.0;
     double sampleRate = 0.0;
     int channels = 0;
@@ -33,22 +34,23 @@ struct FileAnalysis
 class Analyzer;
 
 /** Measures a whole programme fed in pieces of any length: the analyzer and the meter-data update
-    run in 100 ms frames, as in the app. */
+    run in 100 ms frames, as in the app. A mono programme is fed as L = R and counted once. */
 class ProgrammeMeter
 {
 public:
-    explicit ProgrammeMeter(double sampleRate);
+    ProgrammeMeter(double sampleRate, int channels);
     ~ProgrammeMeter();
 
     void add(const float* L, const float* R, int n);
 
-    /** The figures so far; ok is set, channels and duration are the caller's to fill. */
-    FileAnalysis result() const;
+    /** Ends the programme and returns its figures, ok set; nothing may be added after. */
+    FileAnalysis finish();
 
 private:
     std::unique_ptr<Analyzer> analyzer;
     std::unique_ptr<MeterData> meters;
     double rate;
+    int channelCount;
     int frameLength;
     float samplePeak = 0.0f;
 };

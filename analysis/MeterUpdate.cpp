@@ -84,7 +84,7 @@ void addEvent(MeterData& m, const HistEvent& e)
     if (++m.lraCounter >= 10)
     {
         m.lraCounter = 0;
-        m.lraCalc = loudnessRange(m.lraValues, m.lraPowerSum);
+        m.lraCalc = loudnessRangeNow(m);
     }
 }
 // Takes the analyzer's new events. Events from before an analyzer reset are skipped; after a
@@ -166,6 +166,11 @@ float loudnessRange(const std::vector<float>& sortedValues, double powerSum)
         return kept[i] + (kept[i + 1] - kept[i]) * f;
     };
     return static_cast<float>(quantile(0.95) - quantile(0.10));
+}
+
+float loudnessRangeNow(const MeterData& m)
+{
+    return loudnessRange(m.lraValues, m.lraPowerSum);
 }
 
 void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int targetIndex,

@@ -24,6 +24,9 @@ struct HostInfo
 void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int targetIndex,
                      std::atomic<bool>& resetRequest, double dt);
 
+/** The loudness range of every event drained so far (the update refreshes it every tenth). */
+float loudnessRangeNow(const MeterData& m);
+
 /** Gated integrated loudness (absolute gate -70 LUFS, relative gate -10 LU) of momentary values,
     given their powers 10^(M/10) and the sum and count of the powers above the absolute gate. */
 float integratedLoudness(const std::vector<float>& momentaryValues,

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace lirn;
@@ -40,8 +43,21 @@ void writeWav(const juce::File& f, const Stereo& s, double rate, int channels, i
     std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(
         new juce::FileOutputStream(f), rate, static_cast<unsigned>(channels), bits, {}, 0));
     ASSERT_NE(w, nullptr);
-    const float* chans[] = { s.L.data(), s.R.data() };
-    ASSERT_TRUE(w->writeFromFloatArrays(chans, channels, static_cast<int>(s.size())));
+    if (bits == 32)
+    {
+        const float* chans[] = { s.L.data(), s.R.data() };
+        ASSERT_TRUE(w->writeFromFloatArrays(chans, channels, static_cast<int>(s.size())));
+        return;
+    }
+    // Integers scaled by 2^(bits-1) and kept to the top bits, so 1 - 2^-15 is +32767 in 16 bits
+    // and -1 is -32768 (JUCE's float path scales by 32767 instead).
+    std::vector<int> ints[2];
+    for (int c = 0; c < 2; ++c)
+        for (float x : c == 0 ? s.L : s.R)
+            ints[c].push_back(static_cast<int>(
+                std::clamp(std::llround(x * 2147483648.0), -2147483648LL, 2147483647LL)));
+    const int* chans[] = { ints[0].data(), ints[1].data(), nullptr };
+    ASSERT_TRUE(w->write(chans, static_cast<int>(s.size())));
 }
 
 // libebur128 on the samples exactly as JUCE decodes them.
@@ -104,11 +120,51 @@ Stereo speechLike(double rate)
     return s;
 }
 
-int runCommand(const juce::String& args)
+struct Run
 {
-    const juce::String command = juce::String(LIRN_ANALYZE_PATH) + " " + args + " >/dev/null 2>&1";
+    int status = -1;
+    juce::String out, err;
+};
+
+// The command through a shell in `folder`: its exit status and both outputs. A redirection in
+// `args` comes last, so it wins.
+Run runCommand(const juce::File& folder, const juce::String& args)
+{
+    const auto out = folder.getChildFile("stdout.txt"), err = folder.getChildFile("stderr.txt");
+    const juce::String command = "cd " + folder.getFullPathName().quoted('\'') + " && " +
+                                 LIRN_ANALYZE_PATH + " >" + out.getFullPathName().quoted('\'') +
+                                 " 2>" + err.getFullPathName().quoted('\'') + " " + args;
     const int status = std::system(command.toRawUTF8());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Run r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = out.loadFileAsString();
+    r.err = err.loadFileAsString();
+    return r;
+}
+
+Stereo withSample(Stereo s, size_t at, float l, float r)
+{
+    s.L[at] = l;
+    s.R[at] = r;
+    return s;
+}
+
+Stereo squareWave(double rate, double seconds)
+{
+    Stereo s;
+    const auto n = static_cast<size_t>(seconds * rate);
+    for (size_t i = 0; i < n; ++i)
+        s.L.push_back((i / 20) % 2 == 0 ? 32767.0f / 32768.0f : -1.0f);
+    s.R = s.L;
+    return s;
+}
+
+Stereo endsInPeak(double rate)
+{
+    Stereo s = sineSegments(rate, 1000.0, { { -120.0, 1.0 } });
+    s.L.insert(s.L.end(), { 0.999f, -0.999f });
+    s.R.insert(s.R.end(), { 0.999f, -0.999f });
+    return s;
 }
 } // namespace
 
@@ -154,7 +210,7 @@ TEST(AnalyzeCommand, ReportsUnusableFilesAndBadArguments)
 {
     const auto dir = scratchFolder();
     const auto empty = dir.getChildFile("empty.wav");
-    empty.replaceWithData("", 0);
+    ASSERT_TRUE(empty.create());
     const auto garbage = dir.getChildFile("garbage.wav");
     juce::MemoryBlock bytes(4096);
     juce::Random(5).fillBitsRandomly(bytes.getData(), bytes.getSize());
@@ -170,26 +226,179 @@ TEST(AnalyzeCommand, ReportsUnusableFilesAndBadArguments)
     const auto cutData = dir.getChildFile("cut-data.wav");
     cutData.replaceWithData(wav.getData(), wav.getSize() / 2);
 
+    // Names a shell or a library could misread, a pipe, and links that point at each other.
+    ASSERT_TRUE(dir.getChildFile("-x.wav").replaceWithData(wav.getData(), wav.getSize()));
+    const juce::File tilde(dir.getFullPathName() + "/~"); // getChildFile would go home
+    ASSERT_TRUE(tilde.createDirectory());
+    ASSERT_TRUE(tilde.getChildFile("t.wav").replaceWithData(wav.getData(), wav.getSize()));
+    ASSERT_EQ(::mkfifo(dir.getChildFile("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(
+        dir.getChildFile("loop-a.wav").createSymbolicLink(dir.getChildFile("loop-b.wav"), true));
+    ASSERT_TRUE(
+        dir.getChildFile("loop-b.wav").createSymbolicLink(dir.getChildFile("loop-a.wav"), true));
+
     struct Case
     {
         juce::String args;
         int status;
+        const char* says; // in stderr, or on stdout for --help
     };
     const Case cases[] = {
-        { "", 64 },
-        { "--json", 64 },
-        { "--bogus " + whole.getFullPathName(), 64 },
-        { whole.getFullPathName() + " " + whole.getFullPathName(), 64 },
-        { dir.getChildFile("missing.wav").getFullPathName(), 2 },
-        { dir.getFullPathName(), 2 },
-        { empty.getFullPathName(), 2 },
-        { garbage.getFullPathName(), 2 },
-        { cutHeader.getFullPathName(), 2 },
-        { cutData.getFullPathName() + " --json", 0 }, // the samples that exist are measured
-        { whole.getFullPathName(), 0 },
+        { "", 64, "usage" },
+        { "--json", 64, "usage" },
+        { "--bogus whole.wav", 64, "usage" },
+        { "whole.wav whole.wav", 64, "usage" },
+        { "-x.wav", 64, "usage" },
+        { "--help", 0, "usage" },
+        { "missing.wav", 2, "missing.wav: no such file" },
+        { ".", 2, "is a directory" },
+        { "empty.wav", 2, "empty file" },
+        { "garbage.wav", 2, "not an audio file" },
+        { "cut-header.wav", 2, "not an audio file" },
+        { "pipe.wav", 2, "pipe.wav: not a regular file" },
+        { "loop-a.wav", 2, "too many levels of symbolic links" },
+        { "cut-data.wav --json", 0, "" }, // the samples that exist are measured
+        { "--json -- -x.wav", 0, "" },
+        { "'~/t.wav'", 0, "" }, // a folder named ~ here, not the home folder
+        { "whole.wav >/dev/full", 1, "cannot write the figures" },
+        { whole.getFullPathName(), 0, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(runCommand(c.args), c.status) << c.args;
+    {
+        const auto r = runCommand(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_TRUE((c.status == 0 ? r.out : r.err).contains(c.says)) << c.args << ": " << r.err;
+    }
+    dir.deleteRecursively();
+}
+
+// Small files built to break the measurement, each with the figures that show it holds.
+TEST(AnalyzeCommand, HostileFilesGiveTrueFigures)
+{
+    struct Range
+    {
+        const char* key;
+        double low, high;
+    };
+    struct Case
+    {
+        const char* name;
+        Stereo signal;
+        double rate;
+        int channels, bits;
+        int status;
+        const char* says; // in stderr
+        std::vector<Range> ranges;
+    };
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const double rate = 16000.0;
+    const auto tone = sineSegments(rate, 1000.0, { { -20.0, 1.0 }, { -6.0, 3.0 } });
+    const Case cases[] = {
+        // One bad sample must not silence the loudness of everything after it.
+        { "nan",
+          withSample(tone, 16000, kNaN, kNaN),
+          rate,
+          2,
+          32,
+          0,
+          "1 sample was NaN",
+          { { "integrated_lufs", -6.4, -6.0 }, { "true_peak_max_dbtp", -6.1, -5.9 } } },
+        { "inf",
+          withSample(tone, 16000, kInf, 0.0f),
+          rate,
+          2,
+          32,
+          0,
+          "1 sample was NaN",
+          { { "integrated_lufs", -6.4, -6.0 }, { "true_peak_max_dbtp", -6.1, -5.9 } } },
+        // The true-peak filter runs on past the end; the peak reads above its samples.
+        { "peak_at_end",
+          endsInPeak(rate),
+          rate,
+          2,
+          32,
+          0,
+          "",
+          { { "sample_peak_max_dbfs", -0.01, -0.0 }, { "true_peak_max_dbtp", 0.3, 1.0 } } },
+        // Near Nyquist the interpolated points alone read under the samples.
+        { "nyquist",
+          sineSegments(44100.0, 20000.0, { { -6.0, 1.0 } }),
+          44100.0,
+          2,
+          32,
+          0,
+          "",
+          { { "true_peak_max_dbtp", -6.03, -5.9 }, { "sample_peak_max_dbfs", -6.03, -5.9 } } },
+        // Every sample at +32767 or -32768 clips, each once although mono is measured twice.
+        { "square",
+          squareWave(rate, 1.05),
+          rate,
+          1,
+          16,
+          0,
+          "",
+          { { "clips", 16800, 16800 }, { "sample_peak_max_dbfs", 0.0, 0.0 } } },
+        // The loud end reaches the range although the last event is not a tenth.
+        { "loud_end",
+          sineSegments(rate, 1000.0, { { -40.0, 3.0 }, { -6.0, 0.9 } }),
+          rate,
+          2,
+          24,
+          0,
+          "",
+          { { "lra_lu", 5.0, 30.0 } } },
+        { "rate_1k",
+          sineSegments(1000.0, 100.0, { { -6.0, 1.0 } }),
+          1000.0,
+          2,
+          16,
+          2,
+          "unusable sample rate",
+          {} },
+        { "short",
+          sineSegments(rate, 1000.0, { { -6.0, 0.3 } }),
+          rate,
+          2,
+          16,
+          0,
+          "too short to measure loudness",
+          { { "integrated_lufs", -120.0, -120.0 }, { "plr_db", -120.0, -120.0 } } },
+    };
+    const auto dir = scratchFolder();
+    for (const auto& c : cases)
+    {
+        const auto f = dir.getChildFile(juce::String(c.name) + ".wav");
+        writeWav(f, c.signal, c.rate, c.channels, c.bits);
+        const auto json = runCommand(dir, f.getFileName() + " --json");
+        EXPECT_EQ(json.status, c.status) << c.name;
+        EXPECT_TRUE(json.err.contains(c.says)) << c.name << ": " << json.err;
+        const auto parsed = juce::JSON::parse(json.out);
+        for (const auto& range : c.ranges)
+        {
+            const double v = parsed[range.key];
+            EXPECT_TRUE(v >= range.low && v <= range.high)
+                << c.name << " " << range.key << " = " << v;
+        }
+        if (c.status == 0)
+        {
+            EXPECT_GE(static_cast<double>(parsed["true_peak_max_dbtp"]),
+                      static_cast<double>(parsed["sample_peak_max_dbfs"]))
+                << c.name;
+        }
+        // Text and JSON agree on what is absent; nothing reads as minus zero.
+        const auto text = runCommand(dir, f.getFileName());
+        EXPECT_EQ(text.status, c.status) << c.name;
+        const auto words = juce::StringArray::fromTokens(text.out, " \n", "");
+        EXPECT_FALSE(words.contains("-0.0")) << c.name << "\n" << text.out;
+        const bool plrAbsent = text.out.fromFirstOccurrenceOf("PLR", false, false)
+                                   .upToFirstOccurrenceOf("\n", false, false)
+                                   .contains("--.-");
+        if (c.status == 0)
+        {
+            EXPECT_EQ(plrAbsent, static_cast<double>(parsed["plr_db"]) == -120.0) << c.name;
+        }
+    }
     dir.deleteRecursively();
 }
 
@@ -199,10 +408,11 @@ TEST(AnalyzeCommand, JsonHasEveryKey)
     const auto f = dir.getChildFile("tone.wav");
     writeWav(f, sineSegments(48000.0, 997.0, { { -20.0, 5.0 } }), 48000.0, 2, 24);
     const auto out = dir.getChildFile("out.json");
-    ASSERT_EQ(std::system((juce::String(LIRN_ANALYZE_PATH) + " --json " + f.getFullPathName() +
-                           " > " + out.getFullPathName())
-                              .toRawUTF8()),
-              0);
+    ASSERT_EQ(
+        std::system((juce::String(LIRN_ANALYZE_PATH) + " --json " +
+                     f.getFullPathName().quoted('\'') + " > " + out.getFullPathName().quoted('\''))
+                        .toRawUTF8()),
+        0);
     const auto parsed = juce::JSON::parse(out);
     ASSERT_TRUE(parsed.isObject());
     for (const char* key :

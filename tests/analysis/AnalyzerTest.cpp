@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace lirn;
@@ -159,10 +160,16 @@ TEST(Analyzer, ClipsCountFullScaleSamplesAndOversCountOnlyAboveFullScale)
     s.L[100] = 1.0f;  // a clip whose true peak stays below 1.0
     s.R[200] = -1.0f; // negative full scale clips too
     s.R[300] = 0.999f;
+    s.L[400] = 32767.0f / 32768.0f; // a 16-bit file's +32767 clips as its -32768 does
+    s.L[500] = std::numeric_limits<float>::quiet_NaN(); // measured as 0: no clip, no peak
+    s.R[600] = std::numeric_limits<float>::infinity();
     feed(*a, 48000.0, s, 512);
-    EXPECT_EQ(a->clipsL.load(), 1);
+    EXPECT_EQ(a->clipsL.load(), 2);
     EXPECT_EQ(a->clipsR.load(), 1);
     EXPECT_EQ(a->truePeakOvers.load(), 0);
+    EXPECT_EQ(a->badSamples.load(), 2);
+    EXPECT_EQ(a->ringL[500], 0.0f);
+    EXPECT_EQ(a->ringR[600], 0.0f);
 
     // Samples at +-0.997 with true peaks of +3 dBTP: no clips, overs on both channels.
     Stereo hot;

@@ -17,9 +17,9 @@ FileAnalysis measureSegments(const std::vector<std::pair<double, double>>& segme
                              double rate = 48000.0)
 {
     const Stereo s = sineSegments(rate, 1000.0, segments);
-    ProgrammeMeter meter(rate);
+    ProgrammeMeter meter(rate, 2);
     meter.add(s.L.data(), s.R.data(), static_cast<int>(s.size()));
-    return meter.result();
+    return meter.finish();
 }
 
 // Drives the update directly from the analyzer's outputs, one frame at a time.
