@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistEvent.h"
+#include "LoudnessSet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,10 +50,12 @@ struct MeterData
     // Working state of the update.
     double holdTimeL = 0.0, holdTimeR = 0.0, truePeakHoldTimeL = 0.0, truePeakHoldTimeR = 0.0;
     std::vector<float> momentaryHist, shortTermHist;
-    std::vector<double> momentaryPower; // 10^(M/10) of each momentaryHist value, computed once
-    // The short-term values the loudness range uses (full windows above -70 LUFS), kept sorted so
+    // The momentary values above the absolute gate, in order, so that the relative gate's sum is
+    // a look-up rather than a pass over the whole programme.
+    LoudnessSet gatedMomentary;
+    // The short-term values the loudness range uses (full windows above -70 LUFS), in order so
     // that the range is a look-up, and the sum of their powers in arrival order.
-    std::vector<float> lraValues;
+    LoudnessSet lraValues;
     double lraPowerSum = 0.0;
     double gateSum = 0.0;
     int64_t gateCount = 0;

@@ -51,10 +51,11 @@ void addEvent(MeterData& m, const HistEvent& e)
     if (M > -200.0f)
     {
         m.momentaryHist.push_back(M);
-        m.momentaryPower.push_back(power(M));
         if (M > -70.0f)
         {
-            m.gateSum += m.momentaryPower.back();
+            const double p = power(M);
+            m.gatedMomentary.insert(M, p);
+            m.gateSum += p;
             ++m.gateCount;
         }
         m.momentaryMaxCalc = std::max(m.momentaryMaxCalc, M);
@@ -66,8 +67,9 @@ void addEvent(MeterData& m, const HistEvent& e)
         m.shortTermMaxCalc = std::max(m.shortTermMaxCalc, S);
         if (S > -70.0f && m.shortTermHist.size() > MeterData::kPartialShortTermWindows)
         {
-            m.lraValues.insert(std::upper_bound(m.lraValues.begin(), m.lraValues.end(), S), S);
-            m.lraPowerSum += power(S);
+            const double p = power(S);
+            m.lraValues.insert(S, p);
+            m.lraPowerSum += p;
         }
     }
     m.historyTruePeakMax = std::max(m.historyTruePeakMax, e.truePeakDb);
@@ -75,8 +77,7 @@ void addEvent(MeterData& m, const HistEvent& e)
 
     if (m.gateCount > 0)
     {
-        m.integratedCalc =
-            integratedLoudness(m.momentaryHist, m.momentaryPower, m.gateSum, m.gateCount);
+        m.integratedCalc = integratedLoudness(m.gatedMomentary, m.gateSum, m.gateCount);
         m.plrCalc = m.historyTruePeakMax - m.integratedCalc;
     }
     m.psr = e.psr;
@@ -120,50 +121,39 @@ void drainHistory(MeterData& m, Analyzer& analyzer)
 }
 } // namespace
 
-float integratedLoudness(const std::vector<float>& momentaryValues,
-                         const std::vector<double>& powers, double gateSum, int64_t gateCount)
+float integratedLoudness(const LoudnessSet& gated, double gateSum, int64_t gateCount)
 {
     if (gateCount <= 0)
         return -120.0f;
     const double mean = gateSum / static_cast<double>(gateCount);
     const double relativeGate = mean <= 1e-24 ? -130.0 : 10.0 * std::log10(mean) - 10.0;
-    double sum = 0.0;
-    int64_t n = 0;
-    for (size_t i = 0; i < momentaryValues.size(); ++i)
-    {
-        const float v = momentaryValues[i];
-        if (v > -70.0f && v > relativeGate)
-        {
-            sum += powers[i];
-            ++n;
-        }
-    }
-    if (n == 0 || sum / static_cast<double>(n) <= 1e-24)
+    const auto kept = gated.above(relativeGate);
+    const auto n = static_cast<double>(kept.count);
+    if (kept.count == 0 || kept.power / n <= 1e-24)
         return -120.0f;
-    return static_cast<float>(10.0 * std::log10(sum / static_cast<double>(n)));
+    return static_cast<float>(10.0 * std::log10(kept.power / n));
 }
 
-float loudnessRange(const std::vector<float>& sortedValues, double powerSum)
+float loudnessRange(const LoudnessSet& values, double powerSum)
 {
-    if (sortedValues.size() < 2)
+    if (values.size() < 2)
         return 0.0f;
-    const double mean = powerSum / static_cast<double>(sortedValues.size());
+    const double mean = powerSum / static_cast<double>(values.size());
     const double relativeGate = mean <= 1e-24 ? -140.0 : 10.0 * std::log10(mean) - 20.0;
-    // The values strictly above the gate are the sorted list's tail.
-    const auto first = std::upper_bound(sortedValues.begin(), sortedValues.end(), relativeGate,
-                                        [](double gate, float v) { return gate < v; });
-    const auto n = static_cast<size_t>(sortedValues.end() - first);
+    // The values strictly above the gate are the ordered set's top n.
+    const int64_t n = values.above(relativeGate).count;
     if (n < 2)
         return 0.0f;
-    const float* kept = &*first;
-    const auto quantile = [kept, n](double q)
+    const int64_t first = values.size() - n;
+    const auto quantile = [&values, first, n](double q)
     {
         const double position = static_cast<double>(n - 1) * q;
-        const auto i = static_cast<size_t>(position);
+        const auto i = static_cast<int64_t>(position);
+        const float low = values.nth(first + i);
         if (i + 1 >= n)
-            return static_cast<double>(kept[i]);
+            return static_cast<double>(low);
         const double f = position - static_cast<double>(i);
-        return kept[i] + (kept[i + 1] - kept[i]) * f;
+        return low + (values.nth(first + i + 1) - low) * f;
     };
     return static_cast<float>(quantile(0.95) - quantile(0.10));
 }

@@ -27,13 +27,12 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
 /** The loudness range of every event drained so far (the update refreshes it every tenth). */
 float loudnessRangeNow(const MeterData& m);
 
-/** Gated integrated loudness (absolute gate -70 LUFS, relative gate -10 LU) of momentary values,
-    given their powers 10^(M/10) and the sum and count of the powers above the absolute gate. */
-float integratedLoudness(const std::vector<float>& momentaryValues,
-                         const std::vector<double>& powers, double gateSum, int64_t gateCount);
+/** Gated integrated loudness (absolute gate -70 LUFS, relative gate -10 LU), given the momentary
+    values above the absolute gate and the sum and count of their powers in arrival order. */
+float integratedLoudness(const LoudnessSet& gated, double gateSum, int64_t gateCount);
 
 /** Loudness range (EBU Tech 3342): 95th minus 10th percentile of the short-term values above the
-    relative gate, given the values above the absolute gate sorted ascending and their power sum. */
-float loudnessRange(const std::vector<float>& sortedValues, double powerSum);
+    relative gate, given the values above the absolute gate and their power sum. */
+float loudnessRange(const LoudnessSet& values, double powerSum);
 
 } // namespace lirn

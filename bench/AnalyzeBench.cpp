@@ -1,5 +1,7 @@
-// lirn-analyze's own work (decode, analyzer, meter data) on a 10-minute 48 kHz stereo 24-bit WAV,
-// written once to the temporary folder. Prints times real time; judges nothing.
+// lirn-analyze's own work (decode, analyzer, meter data) on WAVs written once to the temporary
+// folder: 10 minutes of 48 kHz stereo 24-bit, then 1 and 4 hours of 8 kHz mono 16-bit, whose
+// time ratio shows how the cost grows with the length (4 when it grows linearly). Prints times;
+// judges nothing.
 
 #include "FileAnalysis.h"
 
@@ -13,24 +15,27 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kSeconds = 600;
-constexpr int kRepetitions = 3;
+struct Programme
+{
+    const char* name;
+    double rate;
+    int channels, bits, seconds, repetitions;
+};
 
-// Noise bursts whose level changes every few seconds, so the gates and the range have work.
-bool writeProgramme(const juce::File& f)
+// Noise whose level changes every few seconds, so the gates and the range have work.
+bool writeProgramme(const juce::File& f, const Programme& p)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(new juce::FileOutputStream(f), kRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+        new juce::FileOutputStream(f), p.rate, static_cast<unsigned>(p.channels), p.bits, {}, 0));
     if (writer == nullptr)
         return false;
     juce::Random random(77);
-    juce::AudioBuffer<float> block(2, static_cast<int>(kRate));
-    for (int second = 0; second < kSeconds; ++second)
+    juce::AudioBuffer<float> block(p.channels, static_cast<int>(p.rate));
+    for (int second = 0; second < p.seconds; ++second)
     {
         const float gain = 0.05f + 0.5f * static_cast<float>((second / 4) % 5) / 4.0f;
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < p.channels; ++c)
             for (int i = 0; i < block.getNumSamples(); ++i)
                 block.setSample(c, i, gain * (2.0f * random.nextFloat() - 1.0f));
         if (! writer->writeFromAudioSampleBuffer(block, 0, block.getNumSamples()))
@@ -38,21 +43,21 @@ bool writeProgramme(const juce::File& f)
     }
     return true;
 }
-} // namespace
 
-int main()
+// The best of the repetitions in seconds, or a negative value when the file cannot be measured.
+double measure(const Programme& p)
 {
     const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getChildFile("lirn-bench-10min.wav");
-    if (! file.existsAsFile() && ! writeProgramme(file))
+                          .getChildFile(juce::String("lirn-bench-") + p.name + ".wav");
+    if (! file.existsAsFile() && ! writeProgramme(file, p))
     {
         std::fprintf(stderr, "lirn-bench-analyze: cannot write %s\n",
                      file.getFullPathName().toRawUTF8());
-        return 1;
+        return -1.0;
     }
     double best = 1e9;
     lirn::FileAnalysis result;
-    for (int r = 0; r < kRepetitions; ++r)
+    for (int r = 0; r < p.repetitions; ++r)
     {
         const auto start = std::chrono::steady_clock::now();
         result = lirn::analyseFile(file);
@@ -62,10 +67,25 @@ int main()
     if (! result.ok)
     {
         std::fprintf(stderr, "lirn-bench-analyze: %s\n", result.error.toRawUTF8());
-        return 1;
+        return -1.0;
     }
-    std::printf("lirn-analyze: %.1f times real time (%d s of 48 kHz stereo 24-bit WAV in %.3f s; "
-                "integrated %.1f LUFS)\n",
-                kSeconds / best, kSeconds, best, result.integratedLufs);
+    std::printf("lirn-analyze, %s: %.1f times real time (%d s in %.3f s; integrated %.1f LUFS)\n",
+                p.name, p.seconds / best, p.seconds, best, result.integratedLufs);
+    return best;
+}
+} // namespace
+
+int main()
+{
+    const Programme tenMinutes { "10min-48k-stereo", 48000.0, 2, 24, 600, 3 };
+    const Programme oneHour { "1h-8k-mono", 8000.0, 1, 16, 3600, 1 };
+    const Programme fourHours { "4h-8k-mono", 8000.0, 1, 16, 4 * 3600, 1 };
+    if (measure(tenMinutes) < 0.0)
+        return 1;
+    const double one = measure(oneHour), four = measure(fourHours);
+    if (one < 0.0 || four < 0.0)
+        return 1;
+    std::printf("4 hours take %.2f times as long as 1 hour (4.00 when the cost grows linearly)\n",
+                four / one);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Analyzer.h"
 #include "FileAnalysis.h"
+#include "LoudnessSet.h"
 #include "MeterUpdate.h"
 #include "Signals.h"
 
@@ -104,10 +105,14 @@ TEST(MeterData, QuantilesInterpolateAndGatesApply)
 {
     const auto range = [](std::vector<float> values)
     {
+        LoudnessSet set;
         double sum = 0.0;
         for (float v : values)
+        {
+            set.insert(v, std::pow(10.0, v / 10.0));
             sum += std::pow(10.0, v / 10.0);
-        return loudnessRange(values, sum);
+        }
+        return loudnessRange(set, sum);
     };
     // 11 values -30..-20 LUFS: the 10 % quantile is -29, the 95 % quantile -20.5.
     std::vector<float> values;
@@ -118,7 +123,56 @@ TEST(MeterData, QuantilesInterpolateAndGatesApply)
     EXPECT_NEAR(range({ -60.0f, -25.0f, -24.0f, -23.0f }), 1.7f, 1e-4f);
     EXPECT_EQ(range({ -60.0f, -20.0f }), 0.0f); // one value passes the gate
     EXPECT_EQ(range({ -20.0f }), 0.0f);
-    EXPECT_EQ(integratedLoudness({ -120.0f, -80.0f }, { 1e-12, 1e-8 }, 0.0, 0), -120.0f);
+    EXPECT_EQ(integratedLoudness(LoudnessSet {}, 0.0, 0), -120.0f);
+}
+
+// The ordered set gives exactly what a pass over every momentary value gives, event by event,
+// over values that cluster, repeat and cross both gates.
+TEST(MeterData, IntegratedLoudnessEqualsThePassOverEveryValue)
+{
+    const auto rescan = [](const std::vector<float>& values)
+    {
+        double gateSum = 0.0;
+        int64_t gateCount = 0;
+        for (float v : values)
+            if (v > -70.0f)
+            {
+                gateSum += std::pow(10.0, v / 10.0);
+                ++gateCount;
+            }
+        const double mean = gateSum / static_cast<double>(gateCount);
+        const double relativeGate = mean <= 1e-24 ? -130.0 : 10.0 * std::log10(mean) - 10.0;
+        double sum = 0.0;
+        int64_t n = 0;
+        for (float v : values)
+            if (v > -70.0f && v > relativeGate)
+            {
+                sum += std::pow(10.0, v / 10.0);
+                ++n;
+            }
+        return n == 0 ? -120.0f
+                      : static_cast<float>(10.0 * std::log10(sum / static_cast<double>(n)));
+    };
+    Frames f;
+    juce::Random random(9);
+    for (int i = 0; i < 20000; ++i)
+    {
+        // A steady level, quiet passages near the relative gate, repeats and silence.
+        const int kind = random.nextInt(10);
+        const float v = kind < 5   ? -23.0f + 0.01f * static_cast<float>(random.nextInt(50))
+                        : kind < 8 ? -35.0f + 6.0f * random.nextFloat()
+                        : kind < 9 ? -23.0f
+                                   : -75.0f + 10.0f * random.nextFloat();
+        f.push(event(v, v));
+        if (i % 7 == 0)
+        {
+            f.step(0.1);
+            if (f.meters.gateCount > 0)
+            {
+                ASSERT_EQ(f.meters.integrated, rescan(f.meters.momentaryHist)) << "event " << i;
+            }
+        }
+    }
 }
 
 TEST(MeterData, LevelFallsAndHoldWaitsThenFalls)
