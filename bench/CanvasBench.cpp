@@ -1,7 +1,7 @@
 // Headless canvas frames per second with glow and stars on, on Mesa's software rasteriser
-// through EGL: empty tiles, then "3 x 3" filled with meters and meter visuals while pink-ish
-// noise feeds the analyzer. Each frame is finished before the next, as a display would force.
-// Prints; judges nothing.
+// through EGL: empty tiles, then "3 x 3" filled with meters and meter visuals, then "3 x 3"
+// twice over the ten meters 104 to 113, while pink-ish noise feeds the analyzer. Each frame is
+// finished before the next, as a display would force. Prints; judges nothing.
 
 #include "Canvas.h"
 #include "Contents.h"
@@ -87,16 +87,24 @@ int main()
     auto analysis = std::make_unique<lirn::AnalysisSession>();
     analysis->analyzer.prepare(48000.0);
     const std::vector<int> filled { 100, 101, 102, 103, 36, 37, 38, 39, 41 };
+    const std::vector<int> tenMeters { 104, 105, 106, 107, 108, 109, 110, 111, 112 };
     for (const auto& [w, h] : { std::pair { 1100, 680 }, std::pair { 1080, 1920 } })
     {
         const double empty = measure(*analysis, w, h, kLayout2x2, std::vector<int>(4, -1));
         const double full = measure(*analysis, w, h, kLayout3x3, filled);
-        if (empty <= 0.0 || full <= 0.0)
+        // Nine of the ten in one page, then the tenth with eight of them.
+        const double meters = measure(*analysis, w, h, kLayout3x3, tenMeters);
+        const double metersPlusOne =
+            measure(*analysis, w, h, kLayout3x3, { 113, 104, 105, 106, 107, 108, 109, 110, 111 });
+        if (empty <= 0.0 || full <= 0.0 || meters <= 0.0 || metersPlusOne <= 0.0)
             return 1;
         std::printf(
             "canvas %4d x %4d: empty %6.1f frames/s (%5.2f ms), 3 x 3 filled %6.1f frames/s "
             "(%5.2f ms), ratio %.2f\n",
             w, h, empty, 1000.0 / empty, full, 1000.0 / full, full / empty);
+        std::printf("canvas %4d x %4d: 3 x 3 meters 104-112 %6.1f frames/s (%5.2f ms), "
+                    "113 and 104-111 %6.1f frames/s (%5.2f ms)\n",
+                    w, h, meters, 1000.0 / meters, metersPlusOne, 1000.0 / metersPlusOne);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "MeterBase.h"
 
+#include "Features.h"
 #include "Gfx.h"
 #include "MeterData.h"
 
@@ -65,6 +66,16 @@ float histPointX(int j, int k, int count, float x, float w)
     return x + static_cast<float>(count - k + j) * w / static_cast<float>(count - 1);
 }
 
+float monoSumDb(const Features& f, const MeterData& md)
+{
+    return isAbsent(md.rmsL) && isAbsent(md.rmsR) ? -120.0f : f.monoDb;
+}
+
+bool monoSumDanger(float db)
+{
+    return ! isAbsent(db) && db < -3.0f;
+}
+
 RGB holdReadoutColour(float hold)
 {
     return hold > -0.1f ? kDanger : kText;
@@ -95,8 +106,15 @@ void MBase::curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo
     if (n <= 1 || count < 2)
         return;
     const int k = std::min(count, n);
+    // Events before the first measured value (the first 300 ms after a reset) are left out,
+    // so the curve does not rise from the floor.
+    int first = 0;
+    while (first < k && isAbsent(get(history[static_cast<size_t>(n - k + first)])))
+        ++first;
+    if (k - first < 2)
+        return;
     pts.clear();
-    for (int j = 0; j < k; ++j)
+    for (int j = first; j < k; ++j)
     {
         float v = get(history[static_cast<size_t>(n - k + j)]);
         if (isAbsent(v))
@@ -105,9 +123,15 @@ void MBase::curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo
         pts.push_back(histPointX(j, k, count, x, w));
         pts.push_back(y + h - t * h);
     }
-    auto& cols = ctx.gfx.scratchColours;
-    cols.resize(static_cast<size_t>(k) * 4);
-    for (int j = 0; j < k; ++j)
+    ctx.gfx.lineC(pts.data(), uniformColours(ctx.gfx, k - first, c, a), k - first,
+                  width * ctx.lineWeight, false);
+}
+
+const float* MBase::uniformColours(Gfx& g, int n, RGB c, float a)
+{
+    auto& cols = g.scratchColours;
+    cols.resize(static_cast<size_t>(n) * 4);
+    for (int j = 0; j < n; ++j)
     {
         float* q = cols.data() + j * 4;
         q[0] = c.r;
@@ -115,7 +139,7 @@ void MBase::curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo
         q[2] = c.b;
         q[3] = a;
     }
-    ctx.gfx.lineC(pts.data(), cols.data(), k, width * ctx.lineWeight, false);
+    return cols.data();
 }
 
 void MBase::beginMeter(Ctx& ctx)

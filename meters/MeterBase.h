@@ -67,11 +67,18 @@ RGB truePeakColour(float dbtp);
 /** Integrated minus target: on target within 1 LU, danger when louder, text when quieter. */
 RGB targetDiffColour(const Palette& p, float diffLu);
 
+/** The mono-sum figure in dB, or -120 (absent) while both channels are silent, when the
+    features fall back to 0. */
+float monoSumDb(const Features& f, const MeterData& md);
+/** Mono-sum danger: a live figure below -3 dB. */
+bool monoSumDanger(float db);
+
 /** What the hit regions of meters do when clicked. */
 enum MeterAction
 {
     kActionReset = 1,      // clears the statistics and starts the analyzer over
     kActionNextTarget = 2, // steps to the next loudness target
+    kActionNextOption = 3, // steps a display option of the meter alone (tilt, window, genre)
 };
 
 /** The shared look and history curve of every meter. Meters keep no state of their own
@@ -101,6 +108,8 @@ protected:
     static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
     /** Formats a reading into fmtBuf (see formatReading). */
     const char* reading(float v, int decimals);
+    /** n copies of one colour in the drawing layer's scratch colour list, for lineC. */
+    static const float* uniformColours(Gfx& g, int n, RGB c, float a);
 };
 
 } // namespace lirn

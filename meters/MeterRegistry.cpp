@@ -2,6 +2,9 @@
 
 #include "LevelMeters.h"
 #include "LoudnessMeters.h"
+#include "SpectrumMeters.h"
+#include "StereoMeters.h"
+#include "SummaryMeters.h"
 
 namespace lirn
 {
@@ -11,16 +14,16 @@ const ContentRow kMeterRows[kNumMeters] = {
     { 101, "true peak", makeContent<M_TruePeak> },
     { 102, "loudness", makeContent<M_Loudness> },
     { 103, "loudness history", makeContent<M_LoudHist> },
-    { 104, "spectrum", nullptr },
-    { 105, "spectrogram", nullptr },
-    { 106, "goniometer", nullptr },
-    { 107, "correlation", nullptr },
-    { 108, "stereo width", nullptr },
-    { 109, "oscilloscope", nullptr },
-    { 110, "dynamics", nullptr },
-    { 111, "status", nullptr },
-    { 112, "tonal balance", nullptr },
-    { 113, "numbers", nullptr },
+    { 104, "spectrum", makeContent<M_Spectrum> },
+    { 105, "spectrogram", makeContent<M_Spectrogram> },
+    { 106, "goniometer", makeContent<M_Gonio> },
+    { 107, "correlation", makeContent<M_CorrHist> },
+    { 108, "stereo width", makeContent<M_Width> },
+    { 109, "oscilloscope", makeContent<M_Scope> },
+    { 110, "dynamics", makeContent<M_Dynamics> },
+    { 111, "status", makeContent<M_Status> },
+    { 112, "tonal balance", makeContent<M_Balance> },
+    { 113, "numbers", makeContent<M_Numbers> },
 };
 
 } // namespace lirn

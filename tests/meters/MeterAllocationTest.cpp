@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
-#include "LevelMeters.h"
-#include "LoudnessMeters.h"
+#include "LiveMeters.h"
 #include "MeterDraw.h"
+#include "MeterRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 TEST(MeterDrawing, AllocatesNothingOnceTheListsHaveGrown)
 {
     ASSERT_NE(lirntest::glSession(), nullptr);
-    lirn::MeterData md;
+    lirntest::LiveMeters live;
+    live.play(lirn::test::noise(48000, 0.5, 0.3, 5));
+    lirn::MeterData& md = live.data;
     md.rmsL = md.rmsR = -18;
     md.peakL = md.peakR = -6;
     md.holdL = md.holdR = 0.5f;
@@ -26,13 +28,19 @@ TEST(MeterDrawing, AllocatesNothingOnceTheListsHaveGrown)
     for (int i = 0; i < 4000; ++i)
         md.history.push_back({ -14.0f - static_cast<float>(i % 7), -15.0f });
 
-    std::unique_ptr<lirn::Content> meters[] = { std::make_unique<lirn::M_Level>(),
-                                                std::make_unique<lirn::M_TruePeak>(),
-                                                std::make_unique<lirn::M_Loudness>(),
-                                                std::make_unique<lirn::M_LoudHist>() };
+    md.hostBpmKnown = true;
+    std::vector<std::unique_ptr<lirn::Content>> meters;
+    for (const auto& row : lirn::kMeterRows)
+        meters.push_back(row.make());
     lirn::Gfx& g = lirntest::builtGfx();
     std::vector<lirn::Hit> hits;
     hits.reserve(16);
+    auto draw = [&](lirn::Content& m)
+    {
+        auto ctx = lirntest::meterCtx(g, md, hits, 0, 0, lirntest::kGlWidth, lirntest::kGlHeight,
+                                      live.features.get());
+        m.draw(ctx);
+    };
     auto drawAll = [&]
     {
         g.vertices.clear();
@@ -40,17 +48,21 @@ TEST(MeterDrawing, AllocatesNothingOnceTheListsHaveGrown)
         g.curMode = -1;
         hits.clear();
         for (auto& m : meters)
-        {
-            auto ctx =
-                lirntest::meterCtx(g, md, hits, 0, 0, lirntest::kGlWidth, lirntest::kGlHeight);
-            m->draw(ctx);
-        }
+            draw(*m);
     };
     drawAll();
     drawAll();
-    const lirntest::CountAllocations allocations;
-    drawAll();
-    EXPECT_EQ(allocations.count(), 0);
+    g.vertices.clear();
+    g.ranges.clear();
+    hits.clear();
+    for (size_t i = 0; i < meters.size(); ++i)
+    {
+        const lirntest::CountAllocations allocations;
+        draw(*meters[i]);
+        EXPECT_EQ(allocations.count(), 0) << lirn::kMeterRows[i].name;
+    }
+    for (auto& m : meters)
+        m->release(g);
     g.vertices.clear();
     g.ranges.clear();
 }

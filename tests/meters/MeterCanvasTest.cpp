@@ -4,6 +4,9 @@
 #include "LevelMeters.h"
 #include "LoudnessMeters.h"
 #include "MeterRegistry.h"
+#include "SpectrumMeters.h"
+#include "StereoMeters.h"
+#include "SummaryMeters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +15,26 @@
 
 using namespace lirn;
 
-TEST(MeterRegistry, BuildsTheFourMetersAndNothingElseYet)
+namespace
+{
+template <typename M> bool isA(const Content* c)
+{
+    return dynamic_cast<const M*>(c) != nullptr;
+}
+} // namespace
+
+TEST(MeterRegistry, BuildsEveryMeterInContentIdOrder)
 {
     const struct
     {
         int id;
         bool (*is)(const Content*);
     } built[] = {
-        { 100, [](const Content* c) { return dynamic_cast<const M_Level*>(c) != nullptr; } },
-        { 101, [](const Content* c) { return dynamic_cast<const M_TruePeak*>(c) != nullptr; } },
-        { 102, [](const Content* c) { return dynamic_cast<const M_Loudness*>(c) != nullptr; } },
-        { 103, [](const Content* c) { return dynamic_cast<const M_LoudHist*>(c) != nullptr; } },
+        { 100, isA<M_Level> },    { 101, isA<M_TruePeak> }, { 102, isA<M_Loudness> },
+        { 103, isA<M_LoudHist> }, { 104, isA<M_Spectrum> }, { 105, isA<M_Spectrogram> },
+        { 106, isA<M_Gonio> },    { 107, isA<M_CorrHist> }, { 108, isA<M_Width> },
+        { 109, isA<M_Scope> },    { 110, isA<M_Dynamics> }, { 111, isA<M_Status> },
+        { 112, isA<M_Balance> },  { 113, isA<M_Numbers> },
     };
     for (const auto& b : built)
     {
@@ -33,8 +45,6 @@ TEST(MeterRegistry, BuildsTheFourMetersAndNothingElseYet)
         EXPECT_TRUE(b.is(row->make().get()));
         EXPECT_TRUE(b.is(createContent(b.id).get())) << "the canvas's registry reaches it";
     }
-    for (int id : { 104, 113 })
-        EXPECT_EQ(createContent(id), nullptr) << id;
     for (int id : { 99, 114, -1 })
         EXPECT_EQ(meterFamily().find(id), nullptr) << id;
     for (int i = 0; i < kNumMeters; ++i)
@@ -161,4 +171,44 @@ TEST_F(MeterCanvasTest, MetersReactToResetAndTargetClicksAndVisualsDoNot)
         EXPECT_EQ(canvas.meterResetRequest.load(), c.reset);
         EXPECT_EQ(canvas.targetIndex.load(), c.target);
     }
+}
+
+TEST_F(MeterCanvasTest, OptionLabelsStepTheirMeterAndKeepTheStatistics)
+{
+    {
+        const juce::ScopedLock sl(canvas.lock);
+        canvas.pendingTiles = { 104, 109, 112, 111 };
+        canvas.tilesDirty = true;
+    }
+    session->renderFrame();
+    auto option = [this](int tile) -> int
+    {
+        const Content* c = canvas.tiles[static_cast<size_t>(tile)].content.get();
+        if (auto* s = dynamic_cast<const M_Spectrum*>(c))
+            return s->slopeIndex;
+        if (auto* s = dynamic_cast<const M_Scope*>(c))
+            return s->windowIndex;
+        return dynamic_cast<const M_Balance&>(*c).genreIndex;
+    };
+    const struct
+    {
+        int tile, steps, start;
+    } meters[] = { { 0, 3, 2 }, { 1, 4, 2 }, { 2, 5, 0 } };
+    for (const auto& m : meters)
+    {
+        SCOPED_TRACE(m.tile);
+        const auto region = find(m.tile, kActionNextOption);
+        ASSERT_TRUE(region.has_value());
+        EXPECT_EQ(option(m.tile), m.start);
+        for (int i = 1; i <= m.steps; ++i)
+        {
+            canvas.click(m.tile, kActionNextOption);
+            canvas.applyPending();
+            EXPECT_EQ(option(m.tile), (m.start + i) % m.steps);
+            EXPECT_FALSE(canvas.meterResetRequest.load()) << "the statistics stay";
+        }
+        EXPECT_FALSE(find(m.tile, kActionReset).has_value()) << "no reset region of its own";
+    }
+    EXPECT_TRUE(find(3, kActionReset).has_value()) << "status RESET keeps action 1";
+    EXPECT_FALSE(find(3, kActionNextOption).has_value());
 }

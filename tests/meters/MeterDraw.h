@@ -21,10 +21,12 @@ const lirn::Palette kTestPalette {
 
 /** A context for one tile of the shared session's frame. */
 inline lirn::Ctx meterCtx(lirn::Gfx& g, const lirn::MeterData& md, std::vector<lirn::Hit>& hits,
-                          float x, float y, float w, float h)
+                          float x, float y, float w, float h,
+                          const lirn::Features* features = nullptr)
 {
     lirn::Ctx ctx { g };
     ctx.meters = &md;
+    ctx.features = features;
     ctx.palette = &kTestPalette;
     ctx.x = x;
     ctx.y = y;
@@ -47,7 +49,8 @@ struct Drawn
 
 /** Draws one meter into a fresh scene on black, without glow or stars, and reads it back. */
 inline Drawn drawMeter(lirn::Content& meter, const lirn::MeterData& md, float x = 0, float y = 0,
-                       float w = kGlWidth, float h = kGlHeight)
+                       float w = kGlWidth, float h = kGlHeight,
+                       const lirn::Features* features = nullptr)
 {
     Drawn d;
     auto* session = glSession();
@@ -58,7 +61,7 @@ inline Drawn drawMeter(lirn::Content& meter, const lirn::MeterData& md, float x 
     {
     }
     g.beginScene(kGlWidth, kGlHeight);
-    auto ctx = meterCtx(g, md, d.hits, x, y, w, h);
+    auto ctx = meterCtx(g, md, d.hits, x, y, w, h, features);
     meter.draw(ctx);
     g.endScene(kTestPalette, 0, 0, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
     d.glError = juce::gl::glGetError();

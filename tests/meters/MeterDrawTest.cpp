@@ -253,8 +253,9 @@ TEST(LoudnessHistory, CurvesEndAtTheRightEdgeWithTheIntegratedLineAndTarget)
         md.targetIndex = c.target;
         md.integrated = -30;
         md.shortTerm = c.shortTerm;
+        // The curve starts at the first measured value, so the oldest event has one.
         for (int i = 0; i < 50; ++i)
-            md.history.push_back({ -36, c.shortTerm });
+            md.history.push_back({ -36, i == 0 && isAbsent(c.shortTerm) ? -30 : c.shortTerm });
         const auto d = drawMeter(meter, md);
         ASSERT_TRUE(d.frame.isValid());
         EXPECT_EQ(d.glError, 0u);
@@ -317,4 +318,17 @@ TEST(HistoryCurve, PlacesTheNewestEventsAndClampsTheirValues)
         md.history.push_back({ 0, -static_cast<float>(i) });
     meter.curveFromHist(ctx, 100, 0, 80, 42, -42, 0, shortTerm, 5, { 1, 1, 1 }, 1, 1);
     EXPECT_EQ(meter.pts, (std::vector<float> { 100, 3, 120, 4, 140, 5, 160, 6, 180, 7 }));
+
+    // Before the first measured value (the first 300 ms after a reset) nothing is drawn, so the
+    // curve does not rise from the floor.
+    md.history.clear();
+    for (float v : { -120.0f, -120.0f, -21.0f, -120.0f, 0.0f })
+        md.history.push_back({ 0, v });
+    g.vertices.clear();
+    meter.curveFromHist(ctx, 100, 0, 80, 42, -42, 0, shortTerm, 5, { 1, 1, 1 }, 1, 1);
+    EXPECT_EQ(meter.pts, (std::vector<float> { 140, 21, 160, 42, 180, 0 }));
+    md.history.resize(2);
+    g.vertices.clear();
+    meter.curveFromHist(ctx, 100, 0, 80, 42, -42, 0, shortTerm, 5, { 1, 1, 1 }, 1, 1);
+    EXPECT_TRUE(g.vertices.empty()) << "nothing measured yet";
 }

@@ -1,0 +1,177 @@
+#include "SpectrumMeters.h"
+
+#include "Features.h"
+#include "Gfx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lirn
+{
+namespace
+{
+constexpr float kGridHz[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
+constexpr const char* kGridNames[] = { "50", "100", "200", "500", "1k", "2k", "5k", "10k" };
+constexpr float kLevelGrid[] = { -72, -60, -48, -36, -24, -12, 0 };
+constexpr float kColumnSeconds = 1.0f / 30.0f;
+} // namespace
+
+float frequencyPosition(float hz)
+{
+    return std::log(hz / 20.0f) / std::log(1000.0f);
+}
+
+float tiltDb(float hz, float slopeDbPerOctave)
+{
+    return slopeDbPerOctave * std::log2(hz / 1000.0f);
+}
+
+float tiltedLevel(float db, float hz, float slopeDbPerOctave)
+{
+    // Tilting the silent floor would draw a slope where nothing was measured.
+    return isAbsent(db) ? db : db + tiltDb(hz, slopeDbPerOctave);
+}
+
+float spectrumY(float db, float plotTop, float plotHeight)
+{
+    return plotTop + plotHeight - std::clamp((db + 84.0f) / 90.0f, 0.0f, 1.0f) * plotHeight;
+}
+
+void spectrogramPixel(const Palette& p, float tiltedDb, unsigned char* rgba)
+{
+    float d = std::clamp((tiltedDb + 78.0f) / 78.0f, 0.0f, 1.0f);
+    d *= d;
+    const RGB c0 = colourAt(p, 0.0f), c1 = colourAt(p, 1.0f);
+    auto mix = [](RGB a, RGB b, float t) {
+        return RGB { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
+    };
+    const RGB c = d < 0.5f ? mix({ 0.05f * c0.r, 0.05f * c0.g, 0.05f * c0.b }, c0, 2 * d)
+                           : mix(c0, c1, 2 * d - 1);
+    const float b = std::min(1.2f * d + 0.15f, 1.0f);
+    rgba[0] = static_cast<unsigned char>(b * c.r * 255);
+    rgba[1] = static_cast<unsigned char>(b * c.g * 255);
+    rgba[2] = static_cast<unsigned char>(b * c.b * 255);
+    rgba[3] = 255;
+}
+
+void M_Spectrum::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 14 * u;
+    const float L = x + m, W = w - 2 * m - 26 * u, T = y + m + 14 * u, H = h - 2 * m - 28 * u;
+    const float B = T + H;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        const float fx = L + frequencyPosition(kGridHz[i]) * W;
+        g.rect(fx, T, 1, H, kText, 0.08f);
+        label(ctx, kGridNames[i], fx, B + 6 * u, 9 * u, 0.4f, 1);
+    }
+    for (float v : kLevelGrid)
+    {
+        g.rect(L, spectrumY(v, T, H), W, 1, kText, 0.08f);
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
+        tickLabel(ctx, fmtBuf, L + W + 6 * u, spectrumY(v, T, H) - 5 * u, 0);
+    }
+
+    const float s = slopes[slopeIndex];
+    constexpr int n = Features::kSpectrumPoints;
+    pts.resize(2 * n);
+    peakPts.resize(2 * n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float hz = f.spectrumHz[i];
+        const float px = L + frequencyPosition(hz) * W;
+        pts[2 * i] = peakPts[2 * i] = px;
+        pts[2 * i + 1] = spectrumY(tiltedLevel(f.spectrum[i], hz, s), T, H);
+        // The hold is never drawn below the live line, whose smoothing can lag above it.
+        peakPts[2 * i + 1] =
+            spectrumY(tiltedLevel(std::max(f.spectrumPeak[i], f.spectrum[i]), hz, s), T, H);
+    }
+    g.fillUnder(pts.data(), n, B, colourAt(p, 0.3f), 0.3f, 0.0f);
+    g.lineC(pts.data(), uniformColours(g, n, colourAt(p, 0.65f), 0.95f), n, 1.5f * ctx.lineWeight,
+            false);
+    g.lineC(peakPts.data(), uniformColours(g, n, colourAt(p, 0.95f), 0.4f), n, ctx.lineWeight,
+            false);
+
+    title(ctx, "SPECTRUM", m);
+    if (slopeIndex != 0)
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.1f DB/OCT", static_cast<double>(s));
+    else
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "FLAT");
+    label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.5f, 2);
+    ctx.hit(x + w - m - 90 * u, y, 90 * u + m, 30 * u, kActionNextOption);
+}
+
+void M_Spectrum::action(int action, CanvasControls& controls)
+{
+    if (action == kActionNextOption)
+        slopeIndex = (slopeIndex + 1) % 3;
+    else
+        MBase::action(action, controls);
+}
+
+void M_Spectrogram::writeColumn(const Ctx& ctx)
+{
+    const Features& f = *ctx.features;
+    for (int i = 0; i < kRows; ++i)
+    {
+        const int k = i * 255 / (kRows - 1);
+        spectrogramPixel(*ctx.palette, tiltedLevel(f.spectrumRaw[k], f.spectrumHz[k], 4.5f),
+                         pixels.data() + 4 * i);
+    }
+    using namespace juce::gl;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, column, 0, 1, kRows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    column = (column + 1) % kColumns;
+}
+
+void M_Spectrogram::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    if (texture == 0)
+    {
+        texture = g.makeTexture(kColumns, kRows);
+        pixels.assign(4 * kRows, 0);
+    }
+    clock += ctx.dt;
+    // The tolerance lets a 0.1 s frame write its three columns despite float rounding.
+    while (clock >= kColumnSeconds - 1e-6f)
+    {
+        clock -= kColumnSeconds;
+        writeColumn(ctx);
+    }
+
+    const float L = x + 14 * u, T = y + 28 * u, W = w - 28 * u - 30 * u, H = h - 28 * u - 14 * u;
+    const float q = static_cast<float>(column) / kColumns;
+    g.texQuad(texture, L, T, (1 - q) * W, H, q, 1, 1, 0);
+    g.texQuad(texture, L + (1 - q) * W, T, q * W, H, 0, 1, q, 0);
+
+    const float R = L + W;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float ty = T + (1 - frequencyPosition(kGridHz[i])) * H;
+        g.rect(R, ty, 4 * u, 1, kText, 0.4f);
+        label(ctx, kGridNames[i], R + 7 * u, ty - 5 * u, 9 * u, 0.4f);
+    }
+    title(ctx, "SPECTROGRAM", 14 * u);
+}
+
+void M_Spectrogram::release(Gfx&)
+{
+    if (texture != 0)
+        juce::gl::glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+} // namespace lirn

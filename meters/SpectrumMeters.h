@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MeterBase.h"
+
+#include <vector>
+
+namespace lirn
+{
+
+/** Position of a frequency on the log axis: 0 at 20 Hz, 1 at 20 kHz. */
+float frequencyPosition(float hz);
+/** Display tilt in dB at a frequency: 0 at 1 kHz, +slope per octave above. */
+float tiltDb(float hz, float slopeDbPerOctave);
+/** A spectrum level as displayed: tilted, except an absent level, which stays the floor. */
+float tiltedLevel(float db, float hz, float slopeDbPerOctave);
+/** Spectrum plot: -84 dB at the bottom, +6 at the top, clamped. */
+float spectrumY(float db, float plotTop, float plotHeight);
+/** One spectrogram pixel (RGBA bytes) for a tilted level in dB. */
+void spectrogramPixel(const Palette& p, float tiltedDb, unsigned char* rgba);
+
+/** The dB spectrum on a log frequency axis with a body, live line, peak line and a tilt. */
+class M_Spectrum : public MBase
+{
+public:
+    void draw(Ctx& ctx) override;
+    /** The tilt label steps the tilt; it leaves the statistics alone. */
+    void action(int action, CanvasControls& controls) override;
+
+    static constexpr float slopes[3] = { 0.0f, 3.0f, 4.5f };
+    int slopeIndex = 2;
+    std::vector<float> peakPts; // scratch x, y pairs of the peak line
+};
+
+/** A scrolling time-frequency image: one texture column per 1/30 s of canvas time. */
+class M_Spectrogram : public MBase
+{
+public:
+    void draw(Ctx& ctx) override;
+    /** Deletes the texture; a lost context takes it along without this call. */
+    void release(Gfx& g) override;
+
+    static constexpr int kColumns = 512;
+    static constexpr int kRows = 192;
+    unsigned texture = 0;
+    int column = 0;
+    float clock = 0;
+    std::vector<unsigned char> pixels;
+
+private:
+    void writeColumn(const Ctx& ctx);
+};
+
+} // namespace lirn

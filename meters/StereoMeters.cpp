@@ -1,0 +1,240 @@
+#include "StereoMeters.h"
+
+#include "Features.h"
+#include "Gfx.h"
+#include "MeterData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lirn
+{
+namespace
+{
+constexpr int kGonioSamples = 2500;
+constexpr int kGonioFirst = Features::kLongSize - kGonioSamples;
+constexpr int kCirclePoints = 128;
+constexpr int kScopeMaxSamples = 1984;
+constexpr int kScopeEnd = 2016;
+constexpr float kCorrGrid[] = { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f };
+constexpr const char* kWidthNames[Features::kWidthBands] = { "20-80",   "80-160",   "160-320",
+                                                             "320-640", "640-1.3k", "1.3-2.5k",
+                                                             "2.5-5k",  "5-20k" };
+
+float correlationOf(const HistEvent& e)
+{
+    return e.correlation;
+}
+
+RGB correlationColour(const Palette& p, float c)
+{
+    return c < 0 ? kDanger : colourAt(p, 0.6f);
+}
+} // namespace
+
+GonioPoint gonioOffset(float l, float r)
+{
+    // Rotated 45 degrees so the mid signal points up and L leans left, as on the labels.
+    return { (r - l) * 0.7071f, (l + r) * 0.7071f };
+}
+
+float correlationFraction(float c)
+{
+    return std::clamp((c + 1.0f) / 2.0f, 0.0f, 1.0f);
+}
+
+int scopeWindowSamples(float ms, double rate)
+{
+    return std::min(static_cast<int>(ms * rate / 1000.0), kScopeMaxSamples);
+}
+
+void M_Gonio::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    const MeterData& md = *ctx.meters;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 14 * u;
+    const float R = 0.47f * std::max(std::min(h - 2 * m - 56 * u, w - 2 * m), 0.0f);
+    const float cx = x + w / 2, cy = y + 2 * m + R;
+
+    pts.resize(2 * kCirclePoints);
+    for (int k = 0; k < kCirclePoints; ++k)
+    {
+        const float a = 2 * juce::MathConstants<float>::pi * k / kCirclePoints;
+        pts[2 * k] = cx + R * std::cos(a);
+        pts[2 * k + 1] = cy + R * std::sin(a);
+    }
+    g.lineC(pts.data(), uniformColours(g, kCirclePoints, kText, 0.1f), kCirclePoints, 1, true);
+    for (int d = 0; d < 4; ++d)
+    {
+        const float a = juce::MathConstants<float>::pi * d / 4;
+        const float ends[4] = { cx - R * std::cos(a), cy - R * std::sin(a), cx + R * std::cos(a),
+                                cy + R * std::sin(a) };
+        g.lineC(ends, uniformColours(g, 2, kText, d % 2 == 0 ? 0.06f : 0.12f), 2, 1, false);
+    }
+    label(ctx, "L", cx - 0.72f * R, cy - 0.85f * R, 10 * u, 0.4f, 1);
+    label(ctx, "R", cx + 0.72f * R, cy - 0.85f * R, 10 * u, 0.4f, 1);
+    label(ctx, "M", cx, cy - R - 12 * u, 10 * u, 0.4f, 1);
+
+    float peak = 0.02f;
+    for (int k = kGonioFirst; k < Features::kLongSize; ++k)
+        peak = std::max({ peak, std::fabs(f.longL[k]), std::fabs(f.longR[k]) });
+    gain += (std::clamp(0.6f / peak, 0.8f, 6.0f) - gain) * std::min(2 * ctx.dt, 1.0f);
+
+    g.additive = true;
+    const RGB dotColour = colourAt(p, 0.5f);
+    const float scale = 0.92f * R * gain;
+    for (int k = 0; k < kGonioSamples; ++k)
+    {
+        const GonioPoint o = gonioOffset(f.longL[kGonioFirst + k], f.longR[kGonioFirst + k]);
+        const float age = static_cast<float>(k) / kGonioSamples;
+        g.dot(cx + o.x * scale, cy - o.y * scale, 0.9f * u, dotColour, 0.6f * age * age);
+    }
+    beginMeter(ctx);
+
+    const float bl = x + m + 26 * u, br = x + w - m - 26 * u;
+    const float by = cy + R + 16 * u, bh = 26 * u * 0.35f;
+    const float c = (bl + br) / 2;
+    const float pos = bl + correlationFraction(md.correlation) * (br - bl);
+    g.rect(bl, by, br - bl, bh, kText, 0.06f);
+    g.rect(std::min(pos, c), by, std::fabs(pos - c), bh, correlationColour(p, md.correlation),
+           0.9f);
+    g.rect(c, by - 3 * u, 1, bh + 6 * u, kText, 0.3f);
+    tickLabel(ctx, "-1", bl - 6 * u, by - 3 * u, 2);
+    tickLabel(ctx, "+1", br + 6 * u, by - 3 * u, 0);
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.2f", static_cast<double>(md.correlation));
+    g.text(fmtBuf, c, by + bh + 6 * u, 11 * u, md.correlation < 0 ? kDanger : kText, 0.9f, 1, 0, 0);
+
+    float width = 0;
+    for (float b : f.widthBand)
+        width += b;
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH %.0f%%",
+                  static_cast<double>(width / Features::kWidthBands * 100));
+    label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.45f, 2);
+    title(ctx, "GONIOMETER", m);
+}
+
+void M_CorrHist::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const MeterData& md = *ctx.meters;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 16 * u;
+    title(ctx, "CORRELATION", m);
+    const float pl = x + m + 22 * u, pw = w - 2 * m - 82 * u;
+    const float pt = y + m + 16 * u, ph = h - 2 * m - 30 * u, pb = pt + ph, pm = pb - ph / 2;
+    auto yOf = [&](float c) { return pb - correlationFraction(c) * ph; };
+
+    g.rect(pl, pm, pw, pb - pm, kDanger, 0.05f);
+    for (float c : kCorrGrid)
+    {
+        g.rect(pl, yOf(c), pw, 1, kText, c == 0.0f ? 0.25f : 0.08f);
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f", static_cast<double>(c));
+        tickLabel(ctx, fmtBuf, pl - 6 * u, yOf(c) - 5 * u, 2);
+    }
+    curveFromHist(ctx, pl, pt, pw, ph, -1, 1, correlationOf, historySpan(pw, u), colourAt(p, 0.6f),
+                  0.95f, 1.5f);
+
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.2f", static_cast<double>(md.correlation));
+    g.text(fmtBuf, pl + pw + 8 * u, y + h / 2 - 10 * u, 16 * u,
+           md.correlation < 0 ? kDanger : kText, 0.95f, 0, 0, 0);
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "MIN %+.2f", static_cast<double>(md.correlationMin));
+    label(ctx, fmtBuf, pl + pw + 8 * u, y + h / 2 + 10 * u, 8 * u, 0.4f);
+}
+
+void M_Width::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 16 * u;
+    title(ctx, "STEREO WIDTH", m);
+    const MeterData& md = *ctx.meters;
+    const float mono = monoSumDb(f, md);
+    if (isAbsent(mono))
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO --.- dB");
+    else
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO %+.1f dB", static_cast<double>(mono));
+    g.text(fmtBuf, x + w - m, y + m, 10 * u, monoSumDanger(mono) ? kDanger : kText, 0.6f, 2, 1,
+           1.2f * u);
+
+    const float bl = x + m + 52 * u, br = x + w - m, ry = y + m + 22 * u;
+    label(ctx, "MONO", bl, ry - 12 * u, 8 * u, 0.3f);
+    label(ctx, "WIDE", br, ry - 12 * u, 8 * u, 0.3f, 2);
+    const float rp = (y + h - m - ry) / Features::kWidthBands;
+    const float bt = std::min(12 * u, rp / 2);
+    for (int i = 0; i < Features::kWidthBands; ++i)
+    {
+        const float cy = ry + i * rp + rp / 2;
+        label(ctx, kWidthNames[i], x + m, cy - 6 * u, 9 * u, 0.45f);
+        g.rect(bl, cy - bt / 2, br - bl, bt, kText, 0.05f);
+        g.rectGrad(bl, cy - bt / 2, std::clamp(f.widthBand[i], 0.0f, 1.0f) * (br - bl), bt,
+                   colourAt(p, 0.2f), 0.6f, colourAt(p, i / 7.0f), 0.95f, false);
+        g.rect((bl + br) / 2, cy - 0.8f * bt, 1, 1.6f * bt, kText, 0.15f);
+    }
+}
+
+void M_Scope::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 14 * u;
+    const float pl = x + m, pw = w - 2 * m, pt = y + m + 14 * u, ph = h - 2 * m - 14 * u;
+    const float pm = pt + ph / 2;
+
+    for (int k = 0; k <= 10; ++k)
+        g.rect(pl + k * pw / 10, pt, 1, ph, kText, k == 5 ? 0.15f : 0.06f);
+    for (int k = 0; k <= 4; ++k)
+        g.rect(pl, pt + k * ph / 4, pw, 1, kText, k == 2 ? 0.15f : 0.06f);
+
+    const int n = std::max(scopeWindowSamples(windows[windowIndex], f.sampleRate), 2);
+    int start = kScopeEnd - n;
+    for (int i = start; i > std::max(1016 - n, 1); --i)
+        if (f.waveMono[i - 1] <= 0 && f.waveMono[i] > 0)
+        {
+            start = i;
+            break;
+        }
+
+    pts.resize(2 * static_cast<size_t>(n));
+    const float* waves[2] = { f.waveL, f.waveR };
+    const RGB colours[2] = { colourAt(p, 0.15f), colourAt(p, 0.85f) };
+    const float alphas[2] = { 0.9f, 0.6f };
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            pts[2 * i] = pl + i * pw / n;
+            pts[2 * i + 1] = pm - waves[c][start + i] * ph * 0.48f;
+        }
+        g.lineC(pts.data(), uniformColours(g, n, colours[c], alphas[c]), n, 1.3f * ctx.lineWeight,
+                false);
+    }
+
+    title(ctx, "OSCILLOSCOPE", m);
+    // The label names the window drawn, which the sample cap shortens at high rates.
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f MS", n * 1000.0 / f.sampleRate);
+    label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.5f, 2);
+    ctx.hit(x + w - m - 60 * u, y, 60 * u + m, 30 * u, kActionNextOption);
+}
+
+void M_Scope::action(int action, CanvasControls& controls)
+{
+    if (action == kActionNextOption)
+        windowIndex = (windowIndex + 1) % 4;
+    else
+        MBase::action(action, controls);
+}
+
+} // namespace lirn

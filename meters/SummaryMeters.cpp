@@ -1,0 +1,322 @@
+#include "SummaryMeters.h"
+
+#include "Features.h"
+#include "Gfx.h"
+#include "MeterData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lirn
+{
+
+const char* const kBalanceBandNames[kBalanceBands] = { "SUB",    "LOW",  "LO MID", "MID",
+                                                       "HI MID", "HIGH", "AIR" };
+const char* const kGenreNames[kGenres] = { "ELECTRONIC", "HIP HOP", "POP", "ROCK", "ACOUSTIC" };
+const float kBalanceGuides[kGenres][kBalanceBands] = {
+    { 4, 8, 5, 3, -4, -7, -10 }, { 7, 9, 4, 1, -5, -7, -10 }, { 1, 6, 5, 4, -3, -6, -9 },
+    { -2, 6, 6, 5, -1, -5, -9 }, { -6, 4, 7, 6, 0, -4, -8 },
+};
+
+namespace
+{
+constexpr float kBandEdges[kBalanceBands + 1] = { 20, 60, 150, 400, 1500, 4000, 10000, 20000 };
+constexpr float kPsrGrid[] = { 0, 6, 12, 18, 24 };
+constexpr float kBalanceGrid[] = { -12, -6, 0, 6, 12 };
+
+// Without a short-term level there is nothing to compare the peak with.
+float psrOf(const HistEvent& e)
+{
+    return isAbsent(e.shortTerm) ? -120.0f : e.psr;
+}
+
+float balanceY(float v, float pb, float ph)
+{
+    return pb - std::clamp((v + 18) / 36, 0.0f, 1.0f) * ph;
+}
+} // namespace
+
+float crestFactor(float holdL, float holdR, float rmsL, float rmsR)
+{
+    // A silent channel's floor would otherwise count as RMS and inflate the figure.
+    const bool l = ! isAbsent(holdL), r = ! isAbsent(holdR);
+    if (l && r)
+        return std::max(holdL, holdR) - (rmsL + rmsR) / 2;
+    if (l)
+        return holdL - rmsL;
+    if (r)
+        return holdR - rmsR;
+    return -120.0f;
+}
+
+float balanceBandDb(const float* mags, double rate, int band)
+{
+    const double binHz = rate / Features::kFftSize;
+    const float lo = kBandEdges[band], hi = kBandEdges[band + 1];
+    const int first = std::max(static_cast<int>(std::floor(lo / binHz)), 1);
+    const int last = std::min(static_cast<int>(std::floor(hi / binHz)), Features::kBins - 1);
+    double sum = 0;
+    for (int b = first; b < last; ++b)
+        sum += static_cast<double>(mags[b]) * mags[b];
+    const double octaves = band == kBalanceBands - 1 ? 1.0 : std::log2(hi / lo);
+    return static_cast<float>(10 * std::log10(sum / octaves + 1e-20));
+}
+
+bool relativeBalance(const float (&bandDb)[kBalanceBands], float (&relative)[kBalanceBands])
+{
+    float ref = 0;
+    for (int i = 1; i <= 5; ++i)
+        ref += bandDb[i] / 5;
+    if (isAbsent(ref))
+        return false;
+    for (int i = 0; i < kBalanceBands; ++i)
+        relative[i] = std::max(bandDb[i] - ref, -40.0f);
+    return true;
+}
+
+bool withinGuide(float level, float guide)
+{
+    return std::fabs(level - guide) <= 4.0f;
+}
+
+NumbersGrid numbersGrid(float w, float h)
+{
+    const int columns = w > 1.6f * h ? 3 : (w > 0.6f * h ? 2 : 1);
+    return { columns, (6 + columns - 1) / columns };
+}
+
+void numbersText(const MeterData& md, NumbersText& out)
+{
+    constexpr size_t n = sizeof(out.value[0]);
+    formatReading(out.value[0], n, md.shortTerm, 1);
+    formatReading(out.value[1], n, md.integrated, 1);
+    formatReading(out.value[2], n, md.truePeakMax, 2);
+    formatReading(out.value[3], n, isAbsent(md.integrated) ? -120.0f : md.plr, 1);
+    std::snprintf(out.value[4], n, "%+.2f", static_cast<double>(md.correlation));
+    std::snprintf(out.value[5], n, "%.1f", static_cast<double>(md.lra));
+}
+
+void M_Dynamics::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const MeterData& md = *ctx.meters;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 16 * u;
+    title(ctx, "DYNAMICS", m);
+
+    const float ny = y + m + 12 * u;
+    float cursor = x + m;
+    auto figure = [&](const char* value, RGB c, float a, const char* name, float gap)
+    {
+        cursor += g.text(value, cursor, ny, 24 * u, c, a, 0, 0, 0) + 6 * u;
+        cursor += label(ctx, name, cursor, ny + 12 * u, 10 * u, 0.45f) + gap;
+    };
+    // PSR compares the peak with a short-term level, so it needs one.
+    figure(reading(isAbsent(md.shortTerm) ? -120.0f : md.psr, 1), colourAt(p, 0.5f), 0.95f, "PSR",
+           18 * u);
+    figure(reading(isAbsent(md.integrated) ? -120.0f : md.plr, 1), kText, 0.92f, "PLR", 18 * u);
+    figure(reading(crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), 1), kText, 0.92f, "CREST", 0);
+
+    const float px = x + m + 22 * u, pt = y + m + 46 * u;
+    const float pw = w - 2 * m - 22 * u, ph = h - 2 * m - 60 * u, pb = pt + ph;
+    for (float v : kPsrGrid)
+    {
+        const float gy = pb - v / 24 * ph;
+        g.rect(px, gy, pw, 1, kText, 0.08f);
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
+        tickLabel(ctx, fmtBuf, px - 6 * u, gy - 5 * u, 2);
+    }
+    curveFromHist(ctx, px, pt, pw, ph, 0, 24, psrOf, historySpan(pw, u), colourAt(p, 0.6f), 0.95f,
+                  1.5f);
+    label(ctx, "PEAK TO SHORT-TERM, LU", x + w - m, pb + 6 * u, 8 * u, 0.3f, 2);
+}
+
+void M_Status::row(Ctx& ctx, float top, const char* name, bool danger)
+{
+    const float u = ctx.ui, m = 16 * u;
+    label(ctx, name, ctx.x + m, top + 3 * u, 9 * u, 0.4f);
+    ctx.gfx.text(fmtBuf, ctx.x + ctx.w - m, top, 11 * u, danger ? kDanger : kText, 0.9f, 2, 0, 0);
+    ctx.gfx.rect(ctx.x + m, top + 15 * u, ctx.w - 2 * m, 1, kText, 0.06f);
+}
+
+void M_Status::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    const MeterData& md = *ctx.meters;
+    const Features& f = *ctx.features;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 16 * u;
+    title(ctx, "STATUS", m);
+    label(ctx, "RESET", x + w - m, y + m, 10 * u, 0.35f, 2);
+    ctx.hit(x + w - m - 50 * u, y, 50 * u + m, 30 * u, kActionReset);
+
+    float top = y + m + 24 * u;
+    const float pitch = 17 * u, end = y + h - m;
+    // Each row formats its value into fmtBuf, then draws while it fits; the first that does
+    // not fit ends the list.
+    auto fits = [&] { return top + pitch < end; };
+    auto next = [&](const char* name, bool danger)
+    {
+        row(ctx, top, name, danger);
+        top += pitch;
+    };
+    auto level = [&](float v, const char* unit)
+    {
+        if (isAbsent(v))
+            std::snprintf(fmtBuf, 40, "--");
+        else
+            std::snprintf(fmtBuf, 40, "%.2f %s", static_cast<double>(v), unit);
+    };
+
+    if (! fits())
+        return;
+    level(md.samplePeakMax, "dBFS");
+    next("SAMPLE PEAK", md.samplePeakMax > -0.05f);
+    if (! fits())
+        return;
+    level(md.truePeakMax, "dBTP");
+    next("TRUE PEAK", md.truePeakMax > -0.05f);
+    if (! fits())
+        return;
+    std::snprintf(fmtBuf, 40, "%lld / %lld", static_cast<long long>(md.clipsL),
+                  static_cast<long long>(md.clipsR));
+    next("OVERS L / R", md.clipsL != 0 || md.clipsR != 0);
+    if (! fits())
+        return;
+    std::snprintf(fmtBuf, 40, "%.3f%% / %.3f%%", 100.0 * md.dcL, 100.0 * md.dcR);
+    next("DC OFFSET", std::max(std::fabs(md.dcL), std::fabs(md.dcR)) > 0.01f);
+    if (! fits())
+        return;
+    const float mono = monoSumDb(f, md);
+    if (isAbsent(mono))
+        std::snprintf(fmtBuf, 40, "--");
+    else
+        std::snprintf(fmtBuf, 40, "%+.1f dB", static_cast<double>(mono));
+    next("MONO SUM", monoSumDanger(mono));
+    if (! fits())
+        return;
+    std::snprintf(fmtBuf, 40, "%+.2f", static_cast<double>(md.correlationMin));
+    next("MIN CORRELATION", md.correlationMin < 0);
+    if (! fits())
+        return;
+    std::snprintf(fmtBuf, 40, "%+.0f%%", 100.0 * md.balance);
+    next("BALANCE", false);
+    if (! fits())
+        return;
+    std::snprintf(fmtBuf, 40, "%.0f Hz / %d", md.sampleRate, md.blockSize);
+    next("RATE / BUFFER", false);
+    if (! fits())
+        return;
+    std::snprintf(fmtBuf, 40, "%s", md.channels == 1 ? "MONO" : "STEREO");
+    next("INPUT", false);
+    if (md.hostBpmKnown)
+    {
+        if (! fits())
+            return;
+        std::snprintf(fmtBuf, 40, "%.1f BPM %s", static_cast<double>(md.hostBpm),
+                      md.hostPlaying ? "PLAYING" : "STOPPED");
+        next("HOST", false);
+    }
+    if (! fits())
+        return;
+    const long long s = static_cast<long long>(md.elapsed);
+    std::snprintf(fmtBuf, 40, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    next("SINCE RESET", false);
+}
+
+void M_Balance::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 16 * u;
+
+    float bandDb[kBalanceBands], relative[kBalanceBands];
+    for (int i = 0; i < kBalanceBands; ++i)
+        bandDb[i] = balanceBandDb(f.mags, f.sampleRate, i);
+    // Silence has no balance: the bars go, and the next sound jumps to its levels.
+    const bool live = relativeBalance(bandDb, relative);
+    const float k = std::min(0.6f * ctx.dt, 1.0f);
+    for (int i = 0; live && i < kBalanceBands; ++i)
+        displayLevel[i] =
+            primed ? displayLevel[i] + (relative[i] - displayLevel[i]) * k : relative[i];
+    primed = live;
+
+    title(ctx, "TONAL BALANCE", m);
+    const float nameW = label(ctx, kGenreNames[genreIndex], x + w - m, y + m, 10 * u, 0.6f, 2);
+    label(ctx, "GUIDE", x + w - m - nameW - 8 * u, y + m, 8 * u, 0.3f, 2);
+    ctx.hit(x + w - m - 120 * u, y, 120 * u + m, 30 * u, kActionNextOption);
+
+    const float px = x + m + 20 * u, pw = w - 2 * m - 40 * u;
+    const float pt = y + m + 24 * u, ph = h - 2 * m - 40 * u, pb = pt + ph;
+    auto yOf = [&](float v) { return balanceY(v, pb, ph); };
+    for (float v : kBalanceGrid)
+    {
+        g.rect(px, yOf(v), pw, 1, kText, v == 0.0f ? 0.2f : 0.07f);
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.0f", static_cast<double>(v));
+        tickLabel(ctx, fmtBuf, px - 6 * u, yOf(v) - 5 * u, 2);
+    }
+    const float cw = pw / kBalanceBands;
+    for (int i = 0; i < kBalanceBands; ++i)
+    {
+        const float cx = px + i * cw;
+        const float guide = kBalanceGuides[genreIndex][i], v = displayLevel[i];
+        g.rect(cx + 0.12f * cw, yOf(guide + 4), 0.76f * cw, yOf(guide - 4) - yOf(guide + 4),
+               colourAt(p, 0.5f), 0.1f);
+        if (live)
+        {
+            g.rect(cx + 0.25f * cw, std::min(yOf(0), yOf(v)), 0.5f * cw, std::fabs(yOf(v) - yOf(0)),
+                   colourAt(p, 0.6f), withinGuide(v, guide) ? 0.85f : 0.45f);
+            g.rect(cx + 0.25f * cw, yOf(v) - u, 0.5f * cw, 2 * u, colourAt(p, 0.95f), 1);
+        }
+        label(ctx, kBalanceBandNames[i], cx + 0.5f * cw, pb + 6 * u, 8 * u, 0.45f, 1);
+    }
+}
+
+void M_Balance::action(int action, CanvasControls& controls)
+{
+    if (action == kActionNextOption)
+        genreIndex = (genreIndex + 1) % kGenres;
+    else
+        MBase::action(action, controls);
+}
+
+void M_Numbers::draw(Ctx& ctx)
+{
+    beginMeter(ctx);
+    Gfx& g = ctx.gfx;
+    const MeterData& md = *ctx.meters;
+    const Palette& p = *ctx.palette;
+    const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
+    const float m = 16 * u;
+    const NumbersGrid grid = numbersGrid(w, h);
+    const float cw = (w - 2 * m) / grid.columns, ch = (h - 2 * m) / grid.rows;
+    const float s = std::min(0.28f * cw, 0.45f * ch);
+
+    NumbersText text;
+    numbersText(md, text);
+    const struct
+    {
+        const char* name;
+        RGB colour;
+    } items[6] = { { "SHORT TERM LUFS", kText },
+                   { "INTEGRATED LUFS", colourAt(p, 0.5f) },
+                   { "TRUE PEAK dBTP", truePeakColour(md.truePeakMax) },
+                   { "PLR", kText },
+                   { "CORRELATION", md.correlation < 0 ? kDanger : kText },
+                   { "LRA", kText } };
+    for (int i = 0; i < 6; ++i)
+    {
+        const float cx = x + m + (i % grid.columns) * cw;
+        const float vy = y + m + (i / grid.columns) * ch + ch / 2 - s / 2;
+        g.text(text.value[i], cx, vy, s, items[i].colour, 0.95f, 0, 0, 0);
+        label(ctx, items[i].name, cx, vy - 14 * u, 9 * u, 0.4f);
+    }
+}
+
+} // namespace lirn

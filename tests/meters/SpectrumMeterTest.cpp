@@ -1,0 +1,114 @@
+#include "LiveMeters.h"
+#include "MeterDraw.h"
+#include "SpectrumMeters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace lirn;
+
+TEST(SpectrumScales, FrequencyAxisTiltAndLevelMapAsDrawn)
+{
+    EXPECT_NEAR(frequencyPosition(20), 0, 1e-6);
+    EXPECT_NEAR(frequencyPosition(20000), 1, 1e-6);
+    EXPECT_NEAR(frequencyPosition(632.456f), 0.5f, 1e-5);
+
+    const struct
+    {
+        float hz, slope, db;
+    } tilts[] = { { 1000, 4.5f, 0 }, { 2000, 3, 3 },    { 500, 3, -3 },
+                  { 4000, 4.5f, 9 }, { 250, 4.5f, -9 }, { 8000, 0, 0 } };
+    for (const auto& t : tilts)
+        EXPECT_NEAR(tiltDb(t.hz, t.slope), t.db, 1e-5) << t.hz << " Hz at " << t.slope;
+    EXPECT_NEAR(tiltedLevel(-30, 2000, 3), -27, 1e-5);
+    EXPECT_EQ(tiltedLevel(-100, 20000, 4.5f), -100) << "silence stays on the floor";
+
+    EXPECT_FLOAT_EQ(spectrumY(-84, 10, 90), 100);
+    EXPECT_FLOAT_EQ(spectrumY(6, 10, 90), 10);
+    EXPECT_FLOAT_EQ(spectrumY(-39, 10, 90), 55);
+    EXPECT_FLOAT_EQ(spectrumY(-200, 10, 90), 100);
+    EXPECT_FLOAT_EQ(spectrumY(20, 10, 90), 10);
+}
+
+TEST(SpectrumMeter, ToneTopsAtItsColumnAndThePeakLineFallsAboveTheLiveLine)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    lirntest::LiveMeters live;
+    live.play(lirntest::stereoOf(test::sine(48000, 1000, test::gainOf(-18), 0.5), 1, 1));
+    M_Spectrum meter;
+    meter.slopeIndex = 0;
+    const float w = lirntest::kGlWidth, h = lirntest::kGlHeight, u = tileUi(w, h);
+    const float L = 14 * u, W = w - 28 * u - 26 * u, T = 28 * u, H = h - 28 * u - 28 * u;
+    auto drawn = lirntest::drawMeter(meter, live.data, 0, 0, w, h, live.features.get());
+    ASSERT_EQ(drawn.glError, 0u);
+
+    auto topPoint = [&]
+    {
+        int best = 0;
+        for (int i = 1; i < Features::kSpectrumPoints; ++i)
+            if (meter.pts[2 * i + 1] < meter.pts[2 * best + 1])
+                best = i;
+        return best;
+    };
+    const int top = topPoint();
+    const float step = W / (Features::kSpectrumPoints - 1);
+    EXPECT_NEAR(meter.pts[2 * top], L + frequencyPosition(1000) * W, step) << "within one point";
+    EXPECT_LT(meter.pts[2 * top + 1], spectrumY(-30, T, H)) << "a -18 dBFS tone stands tall";
+    const float heldY = meter.peakPts[2 * top + 1];
+
+    // One second after the tone stops the hold has fallen 5 dB, never below the live line.
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        live.play(lirntest::stereoOf(std::vector<float>(800, 0.0f), 1, 1));
+        lirntest::drawMeter(meter, live.data, 0, 0, w, h, live.features.get());
+        for (int i = 0; i < Features::kSpectrumPoints; ++i)
+            ASSERT_LE(meter.peakPts[2 * i + 1], meter.pts[2 * i + 1] + 1e-3f) << "point " << i;
+    }
+    EXPECT_NEAR(meter.peakPts[2 * top + 1] - heldY, 5 * H / 90, 0.5f * H / 90);
+}
+
+TEST(Spectrogram, OwnsOneTextureFedAColumnPerThirtiethOfASecond)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    using namespace juce::gl;
+    Gfx& g = lirntest::builtGfx();
+    MeterData md;
+    Features features;
+    std::vector<Hit> hits;
+    auto ctx = lirntest::meterCtx(g, md, hits, 0, 0, 400, 300, &features);
+
+    auto meter = std::make_unique<M_Spectrogram>();
+    const struct
+    {
+        float dt;
+        int column;
+    } frames[] = { { 1.0f / 60, 0 }, { 1.0f / 60, 1 }, { 0.1f, 4 }, { 0.01f, 4 } };
+    unsigned first = 0;
+    for (const auto& f : frames)
+    {
+        ctx.dt = f.dt;
+        meter->draw(ctx);
+        EXPECT_EQ(meter->column, f.column) << "after a frame of " << f.dt << " s";
+        if (first == 0)
+            first = meter->texture;
+        EXPECT_EQ(meter->texture, first) << "created once";
+    }
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(glIsTexture(first));
+    g.vertices.clear();
+    g.ranges.clear();
+
+    meter->release(g);
+    EXPECT_EQ(meter->texture, 0u);
+    EXPECT_FALSE(glIsTexture(first)) << "release deletes it";
+
+    // A lost context destroys the content without release: the texture is left to that context.
+    meter->draw(ctx);
+    const unsigned second = meter->texture;
+    meter.reset();
+    EXPECT_TRUE(glIsTexture(second));
+    glDeleteTextures(1, &second);
+    g.vertices.clear();
+    g.ranges.clear();
+}

@@ -1,0 +1,100 @@
+#include "LiveMeters.h"
+#include "MeterDraw.h"
+#include "StereoMeters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lirn;
+
+TEST(StereoScales, GonioRotationCorrelationAndScopeWindow)
+{
+    const struct
+    {
+        const char* name;
+        float l, r, x, y;
+    } pairs[] = {
+        { "mono", 0.5f, 0.5f, 0, 0.7071f },
+        { "left only", 1, 0, -0.7071f, 0.7071f },
+        { "right only", 0, 1, 0.7071f, 0.7071f },
+        { "anti-phase", 0.5f, -0.5f, -0.7071f, 0 },
+    };
+    for (const auto& p : pairs)
+    {
+        const GonioPoint o = gonioOffset(p.l, p.r);
+        EXPECT_NEAR(o.x, p.x, 1e-5) << p.name;
+        EXPECT_NEAR(o.y, p.y, 1e-5) << p.name;
+    }
+
+    EXPECT_FLOAT_EQ(correlationFraction(-1), 0);
+    EXPECT_FLOAT_EQ(correlationFraction(0), 0.5f);
+    EXPECT_FLOAT_EQ(correlationFraction(2), 1);
+
+    const struct
+    {
+        float ms;
+        double rate;
+        int samples;
+    } windows[] = { { 5, 48000, 240 },   { 5, 44100, 220 },    { 20, 48000, 960 },
+                    { 50, 48000, 1984 }, { 20, 192000, 1984 }, { 50, 192000, 1984 } };
+    for (const auto& w : windows)
+        EXPECT_EQ(scopeWindowSamples(w.ms, w.rate), w.samples) << w.ms << " ms at " << w.rate;
+}
+
+TEST(StereoMeters, LeftRightMonoAndAntiPhaseLeanAndReadAsLabelled)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    const struct
+    {
+        const char* name;
+        float left, right;
+        float dx, dy; // screen direction the trace runs from the centre
+        float correlation;
+        float widthMin, widthMax; // mean of the width bands
+    } cases[] = {
+        { "left only", 1, 0, -1, -1, 0, 0.9f, 1.01f },
+        { "right only", 0, 1, 1, -1, 0, 0.9f, 1.01f },
+        { "mono", 1, 1, 0, -1, 1, 0, 0.05f },
+        { "anti-phase", 1, -1, -1, 0, -1, 0.95f, 1.01f },
+    };
+    const float w = lirntest::kGlWidth, h = lirntest::kGlHeight, u = tileUi(w, h), m = 14 * u;
+    const float R = 0.47f * std::min(h - 2 * m - 56 * u, w - 2 * m);
+    const float cx = w / 2, cy = 2 * m + R;
+    const float bl = m + 26 * u, br = w - m - 26 * u, by = cy + R + 16 * u + 4 * u;
+    // Noise rather than a tone, so the dots cover the trace without gaps.
+    const auto source = test::noise(48000, 1.0, 0.25, 3).L;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lirntest::LiveMeters live;
+        live.play(lirntest::stereoOf(source, c.left, c.right));
+        EXPECT_NEAR(live.data.correlation, c.correlation, 0.02);
+        float width = 0;
+        for (float b : live.features->widthBand)
+            width += b / Features::kWidthBands;
+        EXPECT_GE(width, c.widthMin);
+        EXPECT_LE(width, c.widthMax);
+
+        M_Gonio meter;
+        const auto d = lirntest::drawMeter(meter, live.data, 0, 0, w, h, live.features.get());
+        ASSERT_EQ(d.glError, 0u);
+        const float len = std::hypot(c.dx, c.dy);
+        auto along = [&](float sx, float sy, float f)
+        {
+            return lirntest::brightness(
+                lirntest::brightestNear(d.frame, cx + sx / len * f * R, cy + sy / len * f * R, 2));
+        };
+        EXPECT_GT(along(c.dx, c.dy, 0.3f), 200) << "the trace leans this way";
+        EXPECT_LT(along(-c.dy, c.dx, 0.3f), 120) << "and not across (a frame line may)";
+
+        // The correlation bar fills from the centre toward the reading.
+        const float centre = (bl + br) / 2, quarter = (br - bl) / 4;
+        const auto leftHalf =
+            lirntest::pixelAt(d.frame, static_cast<int>(centre - quarter), static_cast<int>(by));
+        const auto rightHalf =
+            lirntest::pixelAt(d.frame, static_cast<int>(centre + quarter), static_cast<int>(by));
+        EXPECT_EQ(lirntest::isRed(leftHalf), c.correlation < 0);
+        EXPECT_EQ(lirntest::brightness(rightHalf) > 150, c.correlation > 0);
+    }
+}

@@ -1,0 +1,116 @@
+#include "FileAnalysis.h"
+#include "LiveMeters.h"
+#include "MeterDraw.h"
+#include "SummaryMeters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+using namespace lirn;
+
+TEST(SummaryMappings, CrestCountsOnlyLiveChannels)
+{
+    const struct
+    {
+        float holdL, holdR, rmsL, rmsR, crest;
+    } cases[] = {
+        { -3, -6, -15, -17, 13 },         // both live: the louder hold over the mean RMS
+        { -3, -120, -6, -120, 3 },        // left only: its own crest, not 60
+        { -120, -4, -120, -10, 6 },       // right only
+        { -120, -120, -120, -120, -120 }, // silence: absent
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(crestFactor(c.holdL, c.holdR, c.rmsL, c.rmsR), c.crest)
+            << c.holdL << " / " << c.holdR;
+}
+
+TEST(SummaryMappings, BalanceBandsMeasurePowerPerOctaveAgainstTheGuides)
+{
+    EXPECT_STREQ(kGenreNames[0], "ELECTRONIC");
+    EXPECT_STREQ(kBalanceBandNames[6], "AIR");
+    const float rock[kBalanceBands] = { -2, 6, 6, 5, -1, -5, -9 };
+    for (int i = 0; i < kBalanceBands; ++i)
+        EXPECT_EQ(kBalanceGuides[3][i], rock[i]) << kBalanceBandNames[i];
+    EXPECT_EQ(kBalanceGuides[1][0], 7) << "hip hop's sub";
+    EXPECT_TRUE(withinGuide(2, 6));
+    EXPECT_FALSE(withinGuide(1.9f, 6));
+
+    // Pink: equal power per octave, so every band sits near 0 relative.
+    std::vector<float> mags(Features::kBins, 0.0f);
+    for (int b = 1; b < Features::kBins; ++b)
+        mags[static_cast<size_t>(b)] = 1.0f / std::sqrt(static_cast<float>(b));
+    float db[kBalanceBands], rel[kBalanceBands];
+    for (int i = 0; i < kBalanceBands; ++i)
+        db[i] = balanceBandDb(mags.data(), 48000, i);
+    ASSERT_TRUE(relativeBalance(db, rel));
+    for (int i = 0; i < kBalanceBands; ++i)
+        EXPECT_NEAR(rel[i], 0, 1.0) << kBalanceBandNames[i];
+
+    // One bin at 1 kHz lands in MID alone, divided by MID's width in octaves.
+    std::fill(mags.begin(), mags.end(), 0.0f);
+    mags[171] = 1; // 1002 Hz at 48 kHz
+    EXPECT_NEAR(balanceBandDb(mags.data(), 48000, 3), -10 * std::log10(std::log2(1500.0 / 400)),
+                1e-4);
+    EXPECT_FLOAT_EQ(balanceBandDb(mags.data(), 48000, 4), -200);
+
+    std::fill(mags.begin(), mags.end(), 0.0f);
+    for (int i = 0; i < kBalanceBands; ++i)
+        db[i] = balanceBandDb(mags.data(), 48000, i);
+    EXPECT_FALSE(relativeBalance(db, rel)) << "silence has no balance";
+}
+
+TEST(SummaryMappings, NumbersGridFollowsTheTileShape)
+{
+    const struct
+    {
+        float w, h;
+        int columns, rows;
+    } tiles[] = { { 400, 400, 2, 3 }, { 800, 400, 3, 2 }, { 640, 400, 2, 3 },
+                  { 200, 800, 1, 6 }, { 241, 400, 2, 3 }, { 240, 400, 1, 6 } };
+    for (const auto& t : tiles)
+    {
+        const NumbersGrid g = numbersGrid(t.w, t.h);
+        EXPECT_EQ(g.columns, t.columns) << t.w << " x " << t.h;
+        EXPECT_EQ(g.rows, t.rows) << t.w << " x " << t.h;
+    }
+}
+
+TEST(SummaryMeters, FiguresAgreeWithLirnAnalyzeOnTheSameAudio)
+{
+    // Loud then quiet band-limited noise, whole seconds, so the live range is fresh at the end.
+    auto signal = test::lowPassed(test::noise(48000, 4, 0.5, 11), 48000, 3000);
+    test::append(signal, test::lowPassed(test::noise(48000, 4, 0.08, 12), 48000, 3000));
+
+    ProgrammeMeter file(48000, 2);
+    file.add(signal.L.data(), signal.R.data(), static_cast<int>(signal.size()));
+    const FileAnalysis a = file.finish();
+    lirntest::LiveMeters live;
+    live.play(signal);
+
+    NumbersText shown;
+    numbersText(live.data, shown);
+    auto fmt = [](const char* f, float v)
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof(buf), f, static_cast<double>(v));
+        return std::string(buf);
+    };
+    EXPECT_EQ(shown.value[1], fmt("%.1f", a.integratedLufs)) << "integrated";
+    EXPECT_EQ(shown.value[2], fmt("%.2f", a.truePeakMaxDbtp)) << "true peak";
+    EXPECT_EQ(shown.value[3], fmt("%.1f", a.plrDb)) << "PLR";
+    EXPECT_EQ(shown.value[5], fmt("%.1f", a.lraLu)) << "LRA";
+    EXPECT_EQ(fmt("%.1f", live.data.shortTermMax), fmt("%.1f", a.shortTermMaxLufs));
+    EXPECT_EQ(fmt("%.1f", live.data.momentaryMax), fmt("%.1f", a.momentaryMaxLufs));
+    EXPECT_EQ(fmt("%.2f", live.data.samplePeakMax), fmt("%.2f", a.samplePeakMaxDbfs));
+    EXPECT_EQ(live.data.clipsL + live.data.clipsR, a.clips);
+
+    MeterData silent;
+    silent.reset();
+    numbersText(silent, shown);
+    for (int i : { 0, 1, 3 })
+        EXPECT_STREQ(shown.value[i], "--.-") << i;
+    EXPECT_STREQ(shown.value[2], "--.--");
+}
