@@ -340,6 +340,7 @@ void Analyzer::closeBlock() noexcept
     HistEvent e;
     e.momentary = momentaryLufs;
     e.shortTerm = shortTermLufs;
+    e.shortTermSeconds = static_cast<float>(slotsFilled) / 10.0f;
     e.truePeakDb = dbOfAmplitude(blockTruePeak);
     e.samplePeakDb = dbOfAmplitude(std::max(b.peakL, b.peakR));
     e.rmsLDb = rmsL;

@@ -14,6 +14,9 @@ struct HistEvent
     float rmsRDb = -120.0f;
     float correlation = 0.0f; // -1..+1 over 300 ms
     float psr = 0.0f;         // dB, peak to short-term loudness
+    // Seconds of audio behind the short-term value: 3 for a whole window, less in the first
+    // 2.9 s after a start or a reset of the analyzer. Events made by hand are whole.
+    float shortTermSeconds = 3.0f;
 };
 
 } // namespace lirn

@@ -16,9 +16,6 @@ namespace lirn
 struct MeterData
 {
     static constexpr size_t kHistoryLength = 6000; // 10 minutes of 100 ms events
-    // The first 29 short-term values after a reset come from windows shorter than 3 s; the
-    // loudness range, defined on 3 s windows, leaves them out.
-    static constexpr size_t kPartialShortTermWindows = 29;
 
     float peakL = -120.0f, peakR = -120.0f;
     float holdL = -120.0f, holdR = -120.0f;

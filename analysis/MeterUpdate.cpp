@@ -62,10 +62,13 @@ void addEvent(MeterData& m, const HistEvent& e)
     }
     const float S = e.shortTerm;
     if (S > -200.0f)
-    {
         m.shortTermHist.push_back(S);
+    // Only whole 3 s windows count toward the maximum and the range: the shorter windows
+    // after any start of the analyzer read high on a loud opening.
+    if (S > -200.0f && e.shortTermSeconds >= 3.0f)
+    {
         m.shortTermMaxCalc = std::max(m.shortTermMaxCalc, S);
-        if (S > -70.0f && m.shortTermHist.size() > MeterData::kPartialShortTermWindows)
+        if (S > -70.0f)
         {
             const double p = power(S);
             m.lraValues.insert(S, p);

@@ -101,6 +101,30 @@ TEST(MeterData, LoudnessRange)
     }
 }
 
+// A loud first second: the partial windows of the first 3 s read it at up to -10, while the
+// first whole window averages it with two quiet seconds.
+TEST(MeterData, ShortTermMaximumAndRangeTakeOnlyWholeWindows)
+{
+    const double wholeWindow =
+        10.0 * std::log10((std::pow(10.0, -1.0) + 2 * std::pow(10.0, -3.0)) / 3);
+    const auto file = measureSegments({ { -10, 1 }, { -30, 7 } });
+    EXPECT_NEAR(file.shortTermMaxLufs, wholeWindow, 0.2);
+
+    // The same after a reset of the analyzer alone, which restarts its windows.
+    Frames f;
+    const Stereo quiet = sineSegments(48000.0, 1000.0, { { -30, 5 } });
+    const Stereo loudFirst = sineSegments(48000.0, 1000.0, { { -10, 1 }, { -30, 4 } });
+    f.analyzer->prepare(48000.0);
+    f.analyzer->process(quiet.L.data(), quiet.R.data(), static_cast<int>(quiet.size()));
+    f.step(0.1);
+    EXPECT_EQ(f.meters.lraValues.size(), 50 - 29);
+    f.analyzer->resetRequest.store(true);
+    f.analyzer->process(loudFirst.L.data(), loudFirst.R.data(), static_cast<int>(loudFirst.size()));
+    f.step(0.1);
+    EXPECT_NEAR(f.meters.shortTermMax, wholeWindow, 0.2);
+    EXPECT_EQ(f.meters.lraValues.size(), 2 * (50 - 29)) << "each start leaves out 29 windows";
+}
+
 TEST(MeterData, QuantilesInterpolateAndGatesApply)
 {
     const auto range = [](std::vector<float> values)
