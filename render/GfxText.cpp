@@ -39,6 +39,13 @@ struct CellPos
 {
     int x = 0, y = 0;
 };
+
+// Text is drawn down to a sixteenth of the atlas size: mipmap levels down to 1/16 with
+// trilinear sampling keep thin strokes, and empty texels between the cells keep the smaller
+// levels from bleeding one glyph into the next.
+constexpr int kAtlasLevels = 4;
+constexpr int kCellGap = 2 << kAtlasLevels;
+constexpr float kLodBias = -0.5f;
 } // namespace
 
 void Gfx::prepareAtlas()
@@ -75,8 +82,8 @@ void Gfx::prepareAtlas()
             g.cellH = static_cast<float>(ch);
             g.advance = advance;
             g.padX = 3.0f;
-            penX += cw;
-            tallest = std::max(tallest, ch);
+            penX += cw + kCellGap;
+            tallest = std::max(tallest, ch + kCellGap);
         }
     }
     const int height = (rowY + tallest + 15) / 16 * 16;
@@ -122,6 +129,13 @@ void Gfx::uploadAtlas(const juce::Image& image)
                  3] = bits.getPixelColour(x, y).getAlpha();
 
     uploadRgba(atlasTexture, w, h, rgba.data(), false);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kAtlasLevels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Leans toward the larger level, so large figures stay as sharp as without mipmaps.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, kLodBias);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 float Gfx::text(const char* s, float x, float y, float size, RGB c, float a, int align, int font,

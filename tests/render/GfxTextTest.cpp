@@ -139,3 +139,44 @@ TEST(GfxText, GlyphsReachTheScreen)
     EXPECT_EQ(lirntest::brightness(lirntest::pixelAt(frame, 100, 60)), 0);
     EXPECT_EQ(lirntest::brightness(lirntest::pixelAt(frame, 300, row)), 0);
 }
+
+// Labels and small figures are drawn at a sixth to a fourteenth of the atlas size: every stroke
+// must survive, wherever the text falls between pixels, and no neighbouring cell may bleed in.
+TEST(GfxText, SmallTextKeepsItsStrokesAndNothingElse)
+{
+    auto* session = lirntest::glSession();
+    ASSERT_NE(session, nullptr);
+    Gfx& g = builtGfx();
+    const lirn::Palette black { "black", {}, {}, {}, { 0, 0, 0 }, false };
+    const int w = lirntest::kGlWidth, h = lirntest::kGlHeight;
+    const struct
+    {
+        int font;
+        float size;
+    } cases[] = { { 0, 6.3f }, { 0, 9 }, { 1, 5.6f }, { 1, 7 }, { 1, 10 } };
+    g.beginScene(w, h);
+    for (int c = 0; c < 5; ++c)
+        for (int k = 0; k < 8; ++k) // eighths of a pixel
+            g.text("-", 40.0f + 60 * k + k / 8.0f, 40.0f + 60 * c + k / 8.0f, cases[c].size, kWhite,
+                   1, 0, cases[c].font, 0);
+    g.endScene(black, 0, 0, 0, session->targetFramebuffer(), w, h);
+    const auto frame = session->readFrame();
+    for (int c = 0; c < 5; ++c)
+        for (int k = 0; k < 8; ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "font " << cases[c].font << " size " << cases[c].size
+                                            << " offset " << k);
+            const int x0 = 40 + 60 * k, y0 = 40 + 60 * c;
+            int inCell = 0, around = 0;
+            for (int y = y0 - 8; y < y0 + 20; ++y)
+                for (int x = x0 - 8; x < x0 + 20; ++x)
+                {
+                    const int b = lirntest::brightness(lirntest::pixelAt(frame, x, y));
+                    const bool cell = x >= x0 - 1 && x < x0 + static_cast<int>(cases[c].size) &&
+                                      y >= y0 && y < y0 + static_cast<int>(cases[c].size) + 1;
+                    (cell ? inCell : around) = std::max(cell ? inCell : around, b);
+                }
+            EXPECT_GT(inCell, 75) << "the minus is there (plain filtering left 0 at some offsets)";
+            EXPECT_LT(around, 30) << "and nothing beside it";
+        }
+}
