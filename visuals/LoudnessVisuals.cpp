@@ -117,8 +117,15 @@ void V_River::draw(Ctx& ctx)
     auto event = [&](int i) -> const HistEvent&
     { return md.history[static_cast<size_t>(first + i)]; };
     auto xOf = [&](int i) { return ctx.x + ctx.w * static_cast<float>(i) / B; };
+    // The first 300 ms after a reset have no momentary value: the river starts at the first
+    // measured one rather than rising from the floor.
+    int start = 0;
+    while (start < N && isAbsent(event(start).momentary))
+        ++start;
+    if (N - start < 2)
+        return;
 
-    for (int i = 0; i < N - 1; ++i)
+    for (int i = start; i < N - 1; ++i)
     {
         const HistEvent& e = event(i);
         const float ym = yOf(e.momentary), ys = yOf(e.shortTerm);
@@ -132,7 +139,7 @@ void V_River::draw(Ctx& ctx)
     {
         const float fl = static_cast<float>(l);
         clearLine();
-        for (int i = 0; i < N; i += 2)
+        for (int i = start; i < N; i += 2)
         {
             const float e =
                 0.7f * (0.5f * std::sin(18.0f * static_cast<float>(i) / B -
@@ -153,7 +160,7 @@ void V_River::draw(Ctx& ctx)
     for (const auto& line : lines)
     {
         clearLine();
-        for (int i = 0; i < N; ++i)
+        for (int i = start; i < N; ++i)
         {
             add(xOf(i), yOf(event(i).*line.field));
             addC(colour(ctx, line.u), line.a0 + line.a1 * static_cast<float>(i) / B);

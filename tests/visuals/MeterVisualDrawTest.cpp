@@ -207,9 +207,14 @@ TEST_F(MeterVisualDraw, RiverShowsTheTargetAndThenTheLoudness)
     meters.targetIndex = 7; // -23 LUFS
     meters.shortTerm = -20.0f;
     meters.history.assign(300, event(-20, -20, -10));
+    // The first 300 ms after a reset have no momentary value yet.
+    for (int i = 0; i < 3; ++i)
+        meters.history[static_cast<size_t>(i)] = event(-120, -120, -120);
     V_River v;
     const auto frame = run(v);
-    expectPixels(frame, { { "loudness", kCx, riverY(-20, -23, Yt, Yb), true },
+    expectPixels(frame, { { "no rise from the floor", kX + 2.5f * kW / 299,
+                            riverY(-35, -23, Yt, Yb), false },
+                          { "loudness", kCx, riverY(-20, -23, Yt, Yb), true },
                           { "head", kX + kW - 1, riverY(-20, -23, Yt, Yb), true },
                           { "target line", kX + 0.3f * kW, riverY(-23, -23, Yt, Yb), true },
                           { "old target", kX + 0.3f * kW, riverY(-14, -23, Yt, Yb), false } });
