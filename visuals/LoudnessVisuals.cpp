@@ -122,8 +122,6 @@ void V_River::draw(Ctx& ctx)
     int start = 0;
     while (start < N && isAbsent(event(start).momentary))
         ++start;
-    if (N - start < 2)
-        return;
 
     for (int i = start; i < N - 1; ++i)
     {
