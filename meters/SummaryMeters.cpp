@@ -24,6 +24,7 @@ namespace
 constexpr float kBandEdges[kBalanceBands + 1] = { 20, 60, 150, 400, 1500, 4000, 10000, 20000 };
 constexpr float kPsrGrid[] = { 0, 6, 12, 18, 24 };
 constexpr float kBalanceGrid[] = { -12, -6, 0, 6, 12 };
+constexpr size_t kStatusField = 40;
 
 // Without a short-term level there is nothing to compare the peak with.
 float psrOf(const HistEvent& e)
@@ -155,75 +156,66 @@ void M_Status::draw(Ctx& ctx)
 
     float top = y + m + 24 * u;
     const float pitch = 17 * u, end = y + h - m;
-    // Each row formats its value into fmtBuf, then draws while it fits; the first that does
-    // not fit ends the list.
-    auto fits = [&] { return top + pitch < end; };
+    // Each row formats its value into fmtBuf first; the first row that does not fit ends the
+    // list.
     auto next = [&](const char* name, bool danger)
     {
+        if (top + pitch >= end)
+            return false;
         row(ctx, top, name, danger);
         top += pitch;
+        return true;
     };
     auto level = [&](float v, const char* unit)
     {
         if (isAbsent(v))
-            std::snprintf(fmtBuf, 40, "--");
+            std::snprintf(fmtBuf, kStatusField, "--");
         else
-            std::snprintf(fmtBuf, 40, "%.2f %s", static_cast<double>(v), unit);
+            std::snprintf(fmtBuf, kStatusField, "%.2f %s", static_cast<double>(v), unit);
     };
 
-    if (! fits())
-        return;
     level(md.samplePeakMax, "dBFS");
-    next("SAMPLE PEAK", md.samplePeakMax > -0.05f);
-    if (! fits())
+    if (! next("SAMPLE PEAK", md.samplePeakMax > -0.05f))
         return;
     level(md.truePeakMax, "dBTP");
-    next("TRUE PEAK", md.truePeakMax > -0.05f);
-    if (! fits())
+    if (! next("TRUE PEAK", md.truePeakMax > -0.05f))
         return;
-    std::snprintf(fmtBuf, 40, "%lld / %lld", static_cast<long long>(md.clipsL),
+    std::snprintf(fmtBuf, kStatusField, "%lld / %lld", static_cast<long long>(md.clipsL),
                   static_cast<long long>(md.clipsR));
-    next("OVERS L / R", md.clipsL != 0 || md.clipsR != 0);
-    if (! fits())
+    if (! next("OVERS L / R", md.clipsL != 0 || md.clipsR != 0))
         return;
-    std::snprintf(fmtBuf, 40, "%.3f%% / %.3f%%", 100.0 * md.dcL, 100.0 * md.dcR);
-    next("DC OFFSET", std::max(std::fabs(md.dcL), std::fabs(md.dcR)) > 0.01f);
-    if (! fits())
+    std::snprintf(fmtBuf, kStatusField, "%.3f%% / %.3f%%", 100.0 * md.dcL, 100.0 * md.dcR);
+    if (! next("DC OFFSET", std::max(std::fabs(md.dcL), std::fabs(md.dcR)) > 0.01f))
         return;
     const float mono = monoSumDb(f, md);
     if (isAbsent(mono))
-        std::snprintf(fmtBuf, 40, "--");
+        std::snprintf(fmtBuf, kStatusField, "--");
     else
-        std::snprintf(fmtBuf, 40, "%+.1f dB", static_cast<double>(mono));
-    next("MONO SUM", monoSumDanger(mono));
-    if (! fits())
+        std::snprintf(fmtBuf, kStatusField, "%+.1f dB", static_cast<double>(mono));
+    if (! next("MONO SUM", monoSumDanger(mono)))
         return;
-    std::snprintf(fmtBuf, 40, "%+.2f", static_cast<double>(md.correlationMin));
-    next("MIN CORRELATION", md.correlationMin < 0);
-    if (! fits())
+    std::snprintf(fmtBuf, kStatusField, "%+.2f", static_cast<double>(md.correlationMin));
+    if (! next("MIN CORRELATION", md.correlationMin < 0))
         return;
-    std::snprintf(fmtBuf, 40, "%+.0f%%", 100.0 * md.balance);
-    next("BALANCE", false);
-    if (! fits())
+    std::snprintf(fmtBuf, kStatusField, "%+.0f%%", 100.0 * md.balance);
+    if (! next("BALANCE", false))
         return;
-    std::snprintf(fmtBuf, 40, "%.0f Hz / %d", md.sampleRate, md.blockSize);
-    next("RATE / BUFFER", false);
-    if (! fits())
+    std::snprintf(fmtBuf, kStatusField, "%.0f Hz / %d", md.sampleRate, md.blockSize);
+    if (! next("RATE / BUFFER", false))
         return;
-    std::snprintf(fmtBuf, 40, "%s", md.channels == 1 ? "MONO" : "STEREO");
-    next("INPUT", false);
+    std::snprintf(fmtBuf, kStatusField, "%s", md.channels == 1 ? "MONO" : "STEREO");
+    if (! next("INPUT", false))
+        return;
     if (md.hostBpmKnown)
     {
-        if (! fits())
-            return;
-        std::snprintf(fmtBuf, 40, "%.1f BPM %s", static_cast<double>(md.hostBpm),
+        std::snprintf(fmtBuf, kStatusField, "%.1f BPM %s", static_cast<double>(md.hostBpm),
                       md.hostPlaying ? "PLAYING" : "STOPPED");
-        next("HOST", false);
+        if (! next("HOST", false))
+            return;
     }
-    if (! fits())
-        return;
-    const long long s = static_cast<long long>(md.elapsed);
-    std::snprintf(fmtBuf, 40, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    const long long seconds = static_cast<long long>(md.elapsed);
+    std::snprintf(fmtBuf, kStatusField, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
     next("SINCE RESET", false);
 }
 

@@ -114,3 +114,31 @@ TEST(SummaryMeters, FiguresAgreeWithLirnAnalyzeOnTheSameAudio)
         EXPECT_STREQ(shown.value[i], "--.-") << i;
     EXPECT_STREQ(shown.value[2], "--.--");
 }
+
+TEST(StatusMeter, RowsStopAtTheFirstThatDoesNotFitAndHostShowsOnlyWithATempo)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    Features features;
+    MeterData md;
+    md.reset();
+    // Whether row i shows a value at the right edge of a w x h tile.
+    auto rowsShown = [&](float w, float h)
+    {
+        M_Status meter;
+        const auto d = lirntest::drawMeter(meter, md, 0, 0, w, h, &features);
+        const float u = tileUi(w, h), m = 16 * u;
+        int rows = 0;
+        for (int i = 0; i < 14; ++i)
+        {
+            const float top = m + 24 * u + i * 17 * u;
+            if (lirntest::anyIn(d.frame, w - m - 30 * u, top, w - m, top + 11 * u,
+                                [](lirntest::Px p) { return lirntest::brightness(p) > 300; }))
+                rows = i + 1;
+        }
+        return rows;
+    };
+    EXPECT_EQ(rowsShown(400, 400), 10) << "every row but HOST";
+    EXPECT_EQ(rowsShown(400, 120), 6) << "a short tile shows the first rows";
+    md.hostBpmKnown = true;
+    EXPECT_EQ(rowsShown(400, 400), 11) << "HOST, and SINCE RESET one row down";
+}
