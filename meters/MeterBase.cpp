@@ -66,14 +66,38 @@ float histPointX(int j, int k, int count, float x, float w)
     return x + static_cast<float>(count - k + j) * w / static_cast<float>(count - 1);
 }
 
+bool bothSilent(const MeterData& md)
+{
+    return isAbsent(md.rmsL) && isAbsent(md.rmsR);
+}
+
 float monoSumDb(const Features& f, const MeterData& md)
 {
-    return isAbsent(md.rmsL) && isAbsent(md.rmsR) ? -120.0f : f.monoDb;
+    return bothSilent(md) ? -120.0f : f.monoDb;
 }
 
 bool monoSumDanger(float db)
 {
     return ! isAbsent(db) && db < -3.0f;
+}
+
+bool correlationLive(const MeterData& md)
+{
+    return ! isAbsent(md.rmsL) && ! isAbsent(md.rmsR);
+}
+
+const char* formatCorrelation(char* buf, size_t size, const MeterData& md)
+{
+    if (correlationLive(md))
+        std::snprintf(buf, size, "%+.2f", static_cast<double>(md.correlation));
+    else
+        std::snprintf(buf, size, "--.--");
+    return buf;
+}
+
+RGB correlationColour(const MeterData& md)
+{
+    return correlationLive(md) && md.correlation < 0 ? kDanger : kText;
 }
 
 RGB holdReadoutColour(float hold)

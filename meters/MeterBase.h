@@ -67,11 +67,21 @@ RGB truePeakColour(float dbtp);
 /** Integrated minus target: on target within 1 LU, danger when louder, text when quieter. */
 RGB targetDiffColour(const Palette& p, float diffLu);
 
+/** Both channels silent: stereo figures have nothing to measure. */
+bool bothSilent(const MeterData& md);
 /** The mono-sum figure in dB, or -120 (absent) while both channels are silent, when the
     features fall back to 0. */
 float monoSumDb(const Features& f, const MeterData& md);
 /** Mono-sum danger: a live figure below -3 dB. */
 bool monoSumDanger(float db);
+
+/** The correlation needs signal in both channels; with one silent it has nothing to measure
+    and the analyzer's 0 is no reading. */
+bool correlationLive(const MeterData& md);
+/** "%+.2f" of the correlation, or "--.--" while it has nothing to measure. Returns buf. */
+const char* formatCorrelation(char* buf, size_t size, const MeterData& md);
+/** Correlation readout colour: danger when live and negative. */
+RGB correlationColour(const MeterData& md);
 
 /** What the hit regions of meters do when clicked. */
 enum MeterAction

@@ -27,7 +27,7 @@ float correlationOf(const HistEvent& e)
     return e.correlation;
 }
 
-RGB correlationColour(const Palette& p, float c)
+RGB correlationFill(const Palette& p, float c)
 {
     return c < 0 ? kDanger : colourAt(p, 0.6f);
 }
@@ -101,19 +101,21 @@ void M_Gonio::draw(Ctx& ctx)
     const float c = (bl + br) / 2;
     const float pos = bl + correlationFraction(md.correlation) * (br - bl);
     g.rect(bl, by, br - bl, bh, kText, 0.06f);
-    g.rect(std::min(pos, c), by, std::fabs(pos - c), bh, correlationColour(p, md.correlation),
-           0.9f);
+    g.rect(std::min(pos, c), by, std::fabs(pos - c), bh, correlationFill(p, md.correlation), 0.9f);
     g.rect(c, by - 3 * u, 1, bh + 6 * u, kText, 0.3f);
     tickLabel(ctx, "-1", bl - 6 * u, by - 3 * u, 2);
     tickLabel(ctx, "+1", br + 6 * u, by - 3 * u, 0);
-    std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.2f", static_cast<double>(md.correlation));
-    g.text(fmtBuf, c, by + bh + 6 * u, 11 * u, md.correlation < 0 ? kDanger : kText, 0.9f, 1, 0, 0);
+    g.text(formatCorrelation(fmtBuf, sizeof(fmtBuf), md), c, by + bh + 6 * u, 11 * u,
+           correlationColour(md), 0.9f, 1, 0, 0);
 
     float width = 0;
     for (float b : f.widthBand)
         width += b;
-    std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH %.0f%%",
-                  static_cast<double>(width / Features::kWidthBands * 100));
+    if (bothSilent(md))
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH --%%");
+    else
+        std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH %.0f%%",
+                      static_cast<double>(width / Features::kWidthBands * 100));
     label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.45f, 2);
     title(ctx, "GONIOMETER", m);
 }
@@ -141,9 +143,8 @@ void M_CorrHist::draw(Ctx& ctx)
     curveFromHist(ctx, pl, pt, pw, ph, -1, 1, correlationOf, historySpan(pw, u), colourAt(p, 0.6f),
                   0.95f, 1.5f);
 
-    std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.2f", static_cast<double>(md.correlation));
-    g.text(fmtBuf, pl + pw + 8 * u, y + h / 2 - 10 * u, 16 * u,
-           md.correlation < 0 ? kDanger : kText, 0.95f, 0, 0, 0);
+    g.text(formatCorrelation(fmtBuf, sizeof(fmtBuf), md), pl + pw + 8 * u, y + h / 2 - 10 * u,
+           16 * u, correlationColour(md), 0.95f, 0, 0, 0);
     std::snprintf(fmtBuf, sizeof(fmtBuf), "MIN %+.2f", static_cast<double>(md.correlationMin));
     label(ctx, fmtBuf, pl + pw + 8 * u, y + h / 2 + 10 * u, 8 * u, 0.4f);
 }

@@ -94,7 +94,7 @@ void numbersText(const MeterData& md, NumbersText& out)
     formatReading(out.value[1], n, md.integrated, 1);
     formatReading(out.value[2], n, md.truePeakMax, 2);
     formatReading(out.value[3], n, isAbsent(md.integrated) ? -120.0f : md.plr, 1);
-    std::snprintf(out.value[4], n, "%+.2f", static_cast<double>(md.correlation));
+    formatCorrelation(out.value[4], n, md);
     std::snprintf(out.value[5], n, "%.1f", static_cast<double>(md.lra));
 }
 
@@ -197,7 +197,10 @@ void M_Status::draw(Ctx& ctx)
     std::snprintf(fmtBuf, kStatusField, "%+.2f", static_cast<double>(md.correlationMin));
     if (! next("MIN CORRELATION", md.correlationMin < 0))
         return;
-    std::snprintf(fmtBuf, kStatusField, "%+.0f%%", 100.0 * md.balance);
+    if (bothSilent(md))
+        std::snprintf(fmtBuf, kStatusField, "--");
+    else
+        std::snprintf(fmtBuf, kStatusField, "%+.0f%%", 100.0 * md.balance);
     if (! next("BALANCE", false))
         return;
     std::snprintf(fmtBuf, kStatusField, "%.0f Hz / %d", md.sampleRate, md.blockSize);
@@ -300,7 +303,7 @@ void M_Numbers::draw(Ctx& ctx)
                    { "INTEGRATED LUFS", colourAt(p, 0.5f) },
                    { "TRUE PEAK dBTP", truePeakColour(md.truePeakMax) },
                    { "PLR", kText },
-                   { "CORRELATION", md.correlation < 0 ? kDanger : kText },
+                   { "CORRELATION", correlationColour(md) },
                    { "LRA", kText } };
     for (int i = 0; i < 6; ++i)
     {

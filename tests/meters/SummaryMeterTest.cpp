@@ -113,6 +113,14 @@ TEST(SummaryMeters, FiguresAgreeWithLirnAnalyzeOnTheSameAudio)
     for (int i : { 0, 1, 3 })
         EXPECT_STREQ(shown.value[i], "--.-") << i;
     EXPECT_STREQ(shown.value[2], "--.--");
+    EXPECT_STREQ(shown.value[4], "--.--") << "no correlation without signal";
+    silent.rmsL = -20; // one channel alone still has no correlation
+    numbersText(silent, shown);
+    EXPECT_STREQ(shown.value[4], "--.--");
+    silent.rmsR = -20;
+    silent.correlation = -0.5f;
+    numbersText(silent, shown);
+    EXPECT_STREQ(shown.value[4], "-0.50");
 }
 
 TEST(StatusMeter, RowsStopAtTheFirstThatDoesNotFitAndHostShowsOnlyWithATempo)
