@@ -24,6 +24,12 @@ set(LIRN_JUCE_SETTINGS
     JUCE_USE_OGGVORBIS=1
     JUCE_USE_MP3AUDIOFORMAT=1)
 
+# lirn_juce hosts VST3 and LV2 plug-ins, so a test can load our bundles as a DAW does; every
+# translation unit linked with it sees these switches through lirn_juce_headers. The plug-in's
+# JUCE copy has no hosting. Our objects that it shares are still the same: in JUCE's headers the
+# switches only declare VST3PluginFormat and LV2PluginFormat, which our code never uses.
+set(LIRN_JUCE_HOSTING JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+
 get_target_property(LIRN_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
 add_library(lirn_juce_headers INTERFACE)
@@ -31,7 +37,8 @@ target_include_directories(lirn_juce_headers SYSTEM INTERFACE "${LIRN_JUCE_MODUL
 target_compile_definitions(lirn_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
-    ${LIRN_JUCE_SETTINGS})
+    ${LIRN_JUCE_SETTINGS}
+    ${LIRN_JUCE_HOSTING})
 foreach(module IN LISTS LIRN_JUCE_MODULES)
     target_compile_definitions(lirn_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
@@ -44,6 +51,14 @@ function(lirn_compile_juce_into target)
     endforeach()
     target_compile_definitions(${target} PRIVATE ${LIRN_JUCE_SETTINGS})
     target_link_libraries(${target} PUBLIC PkgConfig::LIRN_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    # AddressSanitizer and UBSan builds leave JUCE itself uninstrumented (Sanitizers.cmake).
+    if(LIRN_SANITIZE AND NOT LIRN_SANITIZE_JUCE)
+        foreach(module IN LISTS LIRN_JUCE_MODULES)
+            get_target_property(sources juce::${module} INTERFACE_JUCE_MODULE_SOURCES)
+            set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+                PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
+        endforeach()
+    endif()
 endfunction()
 
 # JUCE for every program that is not the plug-in: tests, tools, benchmarks.
