@@ -27,10 +27,13 @@ build_sanitized() {
 
 run_tests "$build" "$@"
 
-# LLVM inside Mesa allocates with the nothrow operator new, which the GL tests' allocation counter
-# does not replace, and frees through the operator delete it does replace: ASan would call every
-# such pair a mismatch. Leak checking stays on. The LV2 bundle's build step runs instrumented too.
-export ASAN_OPTIONS=alloc_dealloc_mismatch=0
+# alloc_dealloc_mismatch=0: LLVM inside Mesa allocates with the nothrow operator new, which the GL
+# tests' allocation counter does not replace, and frees through the operator delete it does: ASan
+# would call every such pair a mismatch. intercept_tls_get_addr=0: the runtime misreads the
+# dynamic TLS of a library the GL tests load, and LeakSanitizer crashes scanning that bogus range
+# (leak checking itself stays on). Set before the build: the LV2 bundle's build step runs
+# instrumented too.
+export ASAN_OPTIONS=alloc_dealloc_mismatch=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_sanitized "$build-asan" address,undefined lirn_tests
 run_tests "$build-asan" "$@"
