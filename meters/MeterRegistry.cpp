@@ -1,8 +1,8 @@
 #include "MeterRegistry.h"
 
+#include "FrequencyMeters.h"
 #include "LevelMeters.h"
 #include "LoudnessMeters.h"
-#include "SpectrumMeters.h"
 #include "StereoMeters.h"
 #include "SummaryMeters.h"
 

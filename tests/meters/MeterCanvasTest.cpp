@@ -1,10 +1,10 @@
 #include "Canvas.h"
 #include "Contents.h"
+#include "FrequencyMeters.h"
 #include "GlSession.h"
 #include "LevelMeters.h"
 #include "LoudnessMeters.h"
 #include "MeterRegistry.h"
-#include "SpectrumMeters.h"
 #include "StereoMeters.h"
 #include "SummaryMeters.h"
 

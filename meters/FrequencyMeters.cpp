@@ -1,4 +1,4 @@
-#include "SpectrumMeters.h"
+#include "FrequencyMeters.h"
 
 #include "Features.h"
 #include "Gfx.h"

@@ -1,6 +1,6 @@
+#include "FrequencyMeters.h"
 #include "LiveMeters.h"
 #include "MeterDraw.h"
-#include "SpectrumMeters.h"
 
 #include <gtest/gtest.h>
 
