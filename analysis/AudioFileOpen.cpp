@@ -32,6 +32,11 @@ juce::String unusableFile(const juce::File& file)
 }
 } // namespace
 
+void registerAudioFormats(juce::AudioFormatManager& formats)
+{
+    formats.registerBasicFormats();
+}
+
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error)
 {
     error = unusableFile(file);
@@ -39,7 +44,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, j
         return nullptr;
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerAudioFormats(formats);
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr)
         error =

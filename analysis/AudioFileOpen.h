@@ -7,6 +7,9 @@
 namespace lirn
 {
 
+/** Registers every audio format this program reads; every format manager goes through this. */
+void registerAudioFormats(juce::AudioFormatManager& formats);
+
 /** A reader for an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) that holds audio at a usable
     rate, or null with `error` set to a one-line reason (missing, a folder, not a regular file,
     empty, unreadable, not audio, an unusable rate). */

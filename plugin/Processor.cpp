@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "AudioFileOpen.h"
 #include "StateBlob.h"
 
 namespace
@@ -16,7 +17,7 @@ LirnProcessor::LirnProcessor(EditorFactory editorFactory)
       makeEditor(editorFactory), sysL(kScratchMargin), sysR(kScratchMargin),
       filmAudio(2 * kScratchMargin)
 {
-    player.formats.registerBasicFormats();
+    lirn::registerAudioFormats(player.formats);
     player.readAhead.startThread();
     meterTimer.startTimer(kMeterTimerMs);
 }
