@@ -1,5 +1,7 @@
 #include "AudioFileOpen.h"
 
+#include "FfmpegAudioFormat.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -34,7 +36,7 @@ juce::String unusableFile(const juce::File& file)
 
 void registerAudioFormats(juce::AudioFormatManager& formats)
 {
-    formats.registerBasicFormats();
+    formats.registerFormat(new FfmpegAudioFormat(), true);
 }
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error)
@@ -43,12 +45,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, j
     if (error.isNotEmpty())
         return nullptr;
 
-    juce::AudioFormatManager formats;
-    registerAudioFormats(formats);
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    FfmpegAudioFormat format;
+    auto stream = file.createInputStream();
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        stream == nullptr ? nullptr : format.createReaderFor(stream.release(), true));
     if (reader == nullptr)
-        error =
-            "not an audio file in a format this program reads (WAV, AIFF, FLAC, Ogg Vorbis, MP3)";
+        error = format.lastError.isNotEmpty() ? format.lastError : juce::String("cannot open");
     else if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
         error = "the file holds no audio";
     else if (! (reader->sampleRate >= kLowestRate && reader->sampleRate <= kHighestRate))

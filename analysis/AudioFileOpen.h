@@ -10,9 +10,9 @@ namespace lirn
 /** Registers every audio format this program reads; every format manager goes through this. */
 void registerAudioFormats(juce::AudioFormatManager& formats);
 
-/** A reader for an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) that holds audio at a usable
-    rate, or null with `error` set to a one-line reason (missing, a folder, not a regular file,
-    empty, unreadable, not audio, an unusable rate). */
+/** A reader for an audio file in any format FFmpeg decodes that holds audio at a usable rate, or
+    null with `error` set to a one-line reason (missing, a folder, not a regular file, empty,
+    unreadable, not audio, nothing decodes, an unusable rate). */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error);
 
 /** A path given on a command line, taken as the operating system takes it: relative to the

@@ -2,6 +2,7 @@
 
 #include "Analyzer.h"
 #include "AudioFileOpen.h"
+#include "FfmpegAudioFormat.h"
 #include "MeterUpdate.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -102,7 +103,6 @@ FileAnalysis analyseFile(const juce::File& file)
     {
         const int n =
             static_cast<int>(std::min<int64_t>(kReadBlock, reader->lengthInSamples - done));
-        // A truncated file reads as zeros past its real end; it is measured as such.
         reader->read(&buffer, 0, n, done, true, reader->numChannels > 1);
         meter.add(buffer.getReadPointer(0), buffer.getReadPointer(reader->numChannels > 1 ? 1 : 0),
                   n);
@@ -110,6 +110,8 @@ FileAnalysis analyseFile(const juce::File& file)
     }
 
     FileAnalysis result = meter.finish();
+    if (const auto note = shortfallNote(*reader); note.isNotEmpty())
+        result.notes.insert(0, note);
     if (channels > 2)
         result.notes.insert(0, juce::String(channels) + " channels; analysing the first two");
     return result;

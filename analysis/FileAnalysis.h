@@ -55,7 +55,7 @@ private:
     float samplePeak = 0.0f;
 };
 
-/** Decodes a file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) and runs it through the analyzer and the
+/** Decodes a file (any format FFmpeg reads) and runs it through the analyzer and the
     meter-data update in 100 ms steps. Mono is analysed as L = R; beyond two channels the first
     two are analysed. Never throws; a file it cannot use gives !ok and an error line. */
 FileAnalysis analyseFile(const juce::File& file);
