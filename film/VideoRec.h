@@ -1,20 +1,86 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace lirnfilm
 {
 
-/** Writes films of the canvas with the analysed audio. Until the encoder exists it never starts
-    recording, so the audio thread's push is a no-op. */
+/** What a full video queue does to the caller: a live film drops the new frame, an offline
+    render waits for room. */
+enum class QueueMode
+{
+    live,
+    waiting
+};
+
+/** How a film ended, handed back once for every film that started. */
+struct FilmResult
+{
+    /** Where the film is (or would have been): its final path. */
+    std::string path;
+    /** Empty when the film was written; otherwise why it was not, and no file is left. */
+    std::string error;
+    int64_t framesWritten = 0, framesDropped = 0;
+};
+
+/** Frame counts of the current (or last) film. */
+struct FilmStats
+{
+    int64_t offered = 0, written = 0, dropped = 0;
+};
+
+/** Writes films of the canvas with the analysed audio: H.264 with AAC in ".mp4", H.264 with
+    16-bit PCM in ".mov". The render thread starts it and offers frames, the audio thread (or an
+    offline feed) offers audio, and a writer thread of its own converts, encodes and writes, then
+    finishes the file when the film is stopped. */
 class VideoRec
 {
 public:
+    VideoRec();
+    /** Stops a running film and waits until its file is finished. */
+    ~VideoRec();
+
     /** A film is being recorded; read by the audio and render threads. */
     std::atomic<bool> recording { false };
+    /** Set by the writer thread when a film's result is ready for takeFinished. */
+    std::atomic<bool> finished { false };
+    /** Why the last start failed (empty otherwise); for the thread that called start. */
+    std::string error;
 
+    /** Opens a new film of width x height (each rounded down to even) with stereo audio at
+        sampleRate. The film is written beside `path` under a temporary name and moved to `path`
+        when it is finished, replacing a file there only when `replace` is set; otherwise a free
+        name " 2", " 3", ... is taken. False at once while recording; false with `error` set
+        when the film cannot be opened. Waits for a previous film to be finished first. */
+    bool start(const char* path, int width, int height, double sampleRate, int fps, bool mp4,
+               QueueMode mode = QueueMode::live, bool replace = true);
+    /** Ends the recording; the writer thread appends what is queued and finishes the file. */
+    void stop();
+    /** Offers one frame of w x h BGRA pixels, rows bottom-up, at `time` seconds since the start.
+        Keeps its top-left film-sized part; smaller frames are ignored. */
+    void pushFrame(const void* pixels, int w, int h, double time);
     /** Offers `frames` interleaved stereo frames that follow the previous ones without a gap. */
     void pushAudio(const float* interleaved, int frames) noexcept;
+
+    /** A stopped film whose file is still being written, or whose result is not yet taken. */
+    bool finishing() const;
+    /** The oldest result not yet taken, if any. */
+    std::optional<FilmResult> takeFinished();
+    FilmStats stats() const;
+
+    /** Average video bit rate: 9 bits per pixel per second, at most 30 Mbit/s. */
+    static int64_t videoBitRate(int width, int height);
+    /** AAC bit rate for a sample rate. */
+    static int audioBitRate(double sampleRate);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace lirnfilm

@@ -25,7 +25,7 @@ LirnProcessor::LirnProcessor(EditorFactory editorFactory)
 LirnProcessor::~LirnProcessor()
 {
     meterTimer.stopTimer();
-    recorder.recording.store(false);
+    recorder.stop();
     {
         const juce::ScopedLock sl(player.lock);
         player.transport.stop();

@@ -1,0 +1,309 @@
+#include "Encoder.h"
+
+#include "VideoRec.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace lirnfilm
+{
+namespace
+{
+// The encoder's time base: video times are counted in 1/600 s.
+constexpr AVRational kVideoTimeBase { 1, 600 };
+// A hole in the audio longer than this many seconds is not filled with silence.
+constexpr int64_t kMaxGapSeconds = 10;
+
+std::string describe(const char* what, int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return std::string(what) + ": " + text;
+}
+} // namespace
+
+Encoder::~Encoder()
+{
+    close();
+}
+
+std::string Encoder::open(const std::string& path, const EncoderSettings& s)
+{
+    // FFmpeg's own chatter stays out of the program's output; failures come back as results.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    close();
+    settings = s;
+    // "file:" keeps a colon in the name from being read as a protocol.
+    const std::string url = "file:" + path;
+    if (avformat_alloc_output_context2(&format, nullptr, s.mp4 ? "mp4" : "mov", url.c_str()) < 0 ||
+        format == nullptr)
+        return "could not create the file";
+    packet = av_packet_alloc();
+    if (packet == nullptr)
+        return "out of memory";
+    if (auto error = addVideo(); ! error.empty())
+        return error;
+    if (auto error = addAudio(); ! error.empty())
+        return error;
+
+    if (const int r = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)
+        return describe("could not create the file", r);
+    AVDictionary* options = nullptr;
+    if (s.mp4)
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    const int r = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    if (r < 0)
+        return describe("could not start writing", r);
+    headerWritten = true;
+    return {};
+}
+
+std::string Encoder::addVideo()
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (codec == nullptr)
+        return "the H.264 encoder is missing";
+    videoStream = avformat_new_stream(format, nullptr);
+    videoCodec = avcodec_alloc_context3(codec);
+    videoFrame = av_frame_alloc();
+    if (videoStream == nullptr || videoCodec == nullptr || videoFrame == nullptr)
+        return "out of memory";
+
+    auto* c = videoCodec;
+    c->width = settings.width;
+    c->height = settings.height;
+    c->time_base = kVideoTimeBase;
+    c->framerate = { settings.fps, 1 };
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->bit_rate = VideoRec::videoBitRate(settings.width, settings.height);
+    c->gop_size = 2 * settings.fps;
+    // No reordering: presentation and decoding times stay the same, a frame leaves at once.
+    c->max_b_frames = 0;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // superfast keeps CABAC and the 8x8 transform (High) and encodes 1080 x 1920 at about
+    // 64 frames/s on one core here; faster presets drop to Constrained Baseline.
+    av_opt_set(c->priv_data, "preset", "superfast", 0);
+    av_opt_set(c->priv_data, "profile", "high", 0);
+    if (const int r = avcodec_open2(c, codec, nullptr); r < 0)
+        return describe("the encoder rejected this size or audio format", r);
+    if (avcodec_parameters_from_context(videoStream->codecpar, c) < 0)
+        return "the encoder rejected this size or audio format";
+    videoStream->time_base = kVideoTimeBase;
+    videoStream->avg_frame_rate = { settings.fps, 1 };
+
+    videoFrame->format = AV_PIX_FMT_YUV420P;
+    videoFrame->width = settings.width;
+    videoFrame->height = settings.height;
+    if (av_frame_get_buffer(videoFrame, 0) < 0)
+        return "out of memory";
+
+    scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width,
+                            settings.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND,
+                            nullptr, nullptr, nullptr);
+    if (scaler == nullptr)
+        return "the encoder rejected this size or audio format";
+    // Full-range RGB in, limited-range BT.709 out, as the stream says.
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    return {};
+}
+
+std::string Encoder::addAudio()
+{
+    const AVCodec* codec =
+        avcodec_find_encoder(settings.mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
+    if (codec == nullptr)
+        return "the audio encoder is missing";
+    audioStream = avformat_new_stream(format, nullptr);
+    audioCodec = avcodec_alloc_context3(codec);
+    audioFrame = av_frame_alloc();
+    if (audioStream == nullptr || audioCodec == nullptr || audioFrame == nullptr)
+        return "out of memory";
+
+    auto* c = audioCodec;
+    c->sample_fmt = settings.mp4 ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+    c->sample_rate = settings.sampleRate;
+    c->time_base = { 1, settings.sampleRate };
+    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    av_channel_layout_copy(&c->ch_layout, &stereo);
+    if (settings.mp4)
+        c->bit_rate = VideoRec::audioBitRate(settings.sampleRate);
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (const int r = avcodec_open2(c, codec, nullptr); r < 0)
+        return describe("the encoder rejected this size or audio format", r);
+    if (avcodec_parameters_from_context(audioStream->codecpar, c) < 0)
+        return "the encoder rejected this size or audio format";
+    audioStream->time_base = c->time_base;
+    audioFrameSize = c->frame_size > 0 ? c->frame_size : 1024;
+    return {};
+}
+
+std::string Encoder::send(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
+{
+    int r = avcodec_send_frame(codec, frame);
+    if (r < 0)
+        return describe("encoding failed", r);
+    for (;;)
+    {
+        r = avcodec_receive_packet(codec, packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return {};
+        if (r < 0)
+            return describe("encoding failed", r);
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        r = av_interleaved_write_frame(format, packet);
+        if (r < 0)
+            return describe("could not write the film", r);
+        if (format->pb->error < 0)
+            return describe("could not write the film", format->pb->error);
+    }
+}
+
+std::string Encoder::video(const uint8_t* bgra, int64_t ticks)
+{
+    if (ticks <= lastVideoTicks)
+        return {};
+    if (av_frame_make_writable(videoFrame) < 0)
+        return "out of memory";
+    const uint8_t* planes[1] = { bgra };
+    const int strides[1] = { settings.width * 4 };
+    sws_scale(scaler, planes, strides, 0, settings.height, videoFrame->data, videoFrame->linesize);
+    videoFrame->pts = ticks;
+    lastVideoTicks = ticks;
+    return send(videoCodec, videoStream, videoFrame);
+}
+
+std::string Encoder::audio(const float* interleaved, int frames, int64_t startFrame)
+{
+    if (frames <= 0)
+        return {};
+    if (startFrame > audioEnd && startFrame - audioEnd <= kMaxGapSeconds * settings.sampleRate)
+    {
+        pendingL.resize(pendingL.size() + static_cast<size_t>(startFrame - audioEnd), 0.0f);
+        pendingR.resize(pendingL.size(), 0.0f);
+        audioEnd = startFrame;
+    }
+    // A chunk that overlaps what is already written keeps only its new part.
+    const int skip = static_cast<int>(std::clamp<int64_t>(audioEnd - startFrame, 0, frames));
+    for (int i = skip; i < frames; ++i)
+    {
+        pendingL.push_back(interleaved[2 * i]);
+        pendingR.push_back(interleaved[2 * i + 1]);
+    }
+    audioEnd = std::max(audioEnd, startFrame + frames);
+    return encodePendingAudio(false);
+}
+
+std::string Encoder::encodePendingAudio(bool flushAll)
+{
+    size_t used = 0;
+    while (pendingL.size() - used >= static_cast<size_t>(audioFrameSize) ||
+           (flushAll && used < pendingL.size()))
+    {
+        const int n =
+            static_cast<int>(std::min(pendingL.size() - used, static_cast<size_t>(audioFrameSize)));
+        av_frame_unref(audioFrame);
+        audioFrame->format = audioCodec->sample_fmt;
+        audioFrame->sample_rate = audioCodec->sample_rate;
+        audioFrame->nb_samples = n;
+        av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout);
+        if (av_frame_get_buffer(audioFrame, 0) < 0)
+            return "out of memory";
+        const float* l = pendingL.data() + used;
+        const float* r = pendingR.data() + used;
+        if (settings.mp4)
+        {
+            std::copy(l, l + n, reinterpret_cast<float*>(audioFrame->data[0]));
+            std::copy(r, r + n, reinterpret_cast<float*>(audioFrame->data[1]));
+        }
+        else
+        {
+            auto* out = reinterpret_cast<int16_t*>(audioFrame->data[0]);
+            const auto toPcm = [](float v)
+            { return static_cast<int16_t>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
+            for (int i = 0; i < n; ++i)
+            {
+                out[2 * i] = toPcm(l[i]);
+                out[2 * i + 1] = toPcm(r[i]);
+            }
+        }
+        audioFrame->pts = audioWritten;
+        audioWritten += n;
+        used += static_cast<size_t>(n);
+        if (auto error = send(audioCodec, audioStream, audioFrame); ! error.empty())
+            return error;
+    }
+    pendingL.erase(pendingL.begin(), pendingL.begin() + static_cast<std::ptrdiff_t>(used));
+    pendingR.erase(pendingR.begin(), pendingR.begin() + static_cast<std::ptrdiff_t>(used));
+    return {};
+}
+
+std::string Encoder::finish()
+{
+    if (! headerWritten)
+        return "the film was never started";
+    std::string error = encodePendingAudio(true);
+    if (error.empty())
+        error = send(audioCodec, audioStream, nullptr);
+    if (error.empty())
+        error = send(videoCodec, videoStream, nullptr);
+    if (error.empty())
+    {
+        if (const int r = av_write_trailer(format); r < 0)
+            error = describe("could not finish the film", r);
+    }
+    if (error.empty() && format->pb->error < 0)
+        error = describe("could not finish the film", format->pb->error);
+    headerWritten = false;
+    if (const int r = avio_closep(&format->pb); r < 0 && error.empty())
+        error = describe("could not finish the film", r);
+    close();
+    return error;
+}
+
+void Encoder::abandon()
+{
+    close();
+}
+
+void Encoder::close()
+{
+    if (format != nullptr && format->pb != nullptr)
+        avio_closep(&format->pb);
+    avformat_free_context(format);
+    format = nullptr;
+    avcodec_free_context(&videoCodec);
+    avcodec_free_context(&audioCodec);
+    av_frame_free(&videoFrame);
+    av_frame_free(&audioFrame);
+    av_packet_free(&packet);
+    sws_freeContext(scaler);
+    scaler = nullptr;
+    videoStream = audioStream = nullptr;
+    headerWritten = false;
+    lastVideoTicks = -1;
+    pendingL.clear();
+    pendingR.clear();
+    audioEnd = audioWritten = 0;
+}
+
+} // namespace lirnfilm

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+namespace lirnfilm
+{
+
+/** Settings of one film's encoder. */
+struct EncoderSettings
+{
+    int width = 0, height = 0, fps = 60;
+    int sampleRate = 48000;
+    bool mp4 = true;
+};
+
+/** One film file on FFmpeg: H.264 (libx264, High, yuv420p, BT.709) with AAC in MPEG-4 or
+    16-bit PCM in QuickTime. Video times are in 1/600 s, audio times in sample frames. Every
+    operation returns an empty text on success or a one-line reason; used by the writer thread
+    only. */
+class Encoder
+{
+public:
+    Encoder() = default;
+    ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    std::string open(const std::string& path, const EncoderSettings& settings);
+    /** A top-down BGRA frame of the film's size at `ticks` / 600 s; later than the last one. */
+    std::string video(const uint8_t* bgra, int64_t ticks);
+    /** Interleaved stereo frames starting at sample frame `startFrame`; a gap is filled with
+        silence so the audio keeps its place. */
+    std::string audio(const float* interleaved, int frames, int64_t startFrame);
+    /** Flushes both encoders, writes the index and closes the file. */
+    std::string finish();
+    /** Closes the file as it is, after a failure. */
+    void abandon();
+
+    int64_t lastTicks() const { return lastVideoTicks; }
+
+private:
+    std::string addVideo();
+    std::string addAudio();
+    std::string send(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
+    std::string encodePendingAudio(bool flushAll);
+    void close();
+
+    EncoderSettings settings;
+    AVFormatContext* format = nullptr;
+    AVCodecContext *videoCodec = nullptr, *audioCodec = nullptr;
+    AVStream *videoStream = nullptr, *audioStream = nullptr;
+    AVFrame *videoFrame = nullptr, *audioFrame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    bool headerWritten = false;
+    int64_t lastVideoTicks = -1;
+    // Audio waiting for a whole encoder frame, de-interleaved, and the sample frame it ends at.
+    std::vector<float> pendingL, pendingR;
+    int64_t audioEnd = 0, audioWritten = 0;
+    int audioFrameSize = 1024;
+};
+
+} // namespace lirnfilm

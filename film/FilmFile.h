@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace lirnfilm
+{
+
+/** A new empty file beside `finalPath` with a hidden, unique name, created exclusively; empty
+    with `error` set when the folder does not take it. */
+std::string createTemporaryBeside(const std::string& finalPath, std::string& error);
+
+/** Moves a finished temporary film to `finalPath`. With `replace` an existing file there is
+    replaced at once; without it the first free name of "name 2.ext", "name 3.ext", ... is taken.
+    Returns the path written, or empty with `error` set (the temporary file is then removed). */
+std::string moveIntoPlace(const std::string& temporary, const std::string& finalPath, bool replace,
+                          std::string& error);
+
+/** Appends one line to the recorder's developer log, never through a link. */
+void logLine(const char* format, ...);
+
+} // namespace lirnfilm
