@@ -1,18 +1,11 @@
 #pragma once
 
-#include "Content.h"
-#include "Gfx.h"
+#include "VisualBase.h"
 
 #include <algorithm>
 
 namespace lirn
 {
-
-/** Palette colour at u for the tile's palette. */
-inline RGB colour(const Ctx& ctx, float u)
-{
-    return colourAt(*ctx.palette, u);
-}
 
 /** Caption of a meter visual: sans, 9u, tracked, colour 0.7; centred unless told. `scale`
     shrinks size and tracking together. */

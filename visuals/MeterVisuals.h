@@ -1,8 +1,8 @@
 #pragma once
 
+#include "History.h"
 #include "VisualBase.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,25 +39,9 @@ public:
         float x = 0, y = 0, age = 0;
     };
 
-    /** Oldest first; pushing beyond the capacity drops the oldest. Fixed storage, so a
-        frame allocates nothing. */
-    class Sparks
-    {
-    public:
-        static constexpr int kCapacity = 12;
-        int size() const { return count; }
-        Spark& operator[](int i) { return items[static_cast<size_t>((first + i) % kCapacity)]; }
-        void pushBack(Spark s);
-        void popFront();
-
-    private:
-        std::array<Spark, kCapacity> items {};
-        int first = 0, count = 0;
-    };
-
     void draw(Ctx& ctx) override;
 
-    Sparks sparks;
+    History<Spark, 12> sparks; // oldest first
     int64_t overs = 0;
 };
 

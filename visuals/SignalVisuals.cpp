@@ -91,22 +91,6 @@ void V_Horizon::draw(Ctx& ctx)
                 k == 0 ? 0 : (k == kHorizonBands - 1 ? 2 : 1), fit);
 }
 
-void V_Trail::Sparks::pushBack(Spark s)
-{
-    if (count == kCapacity)
-        popFront();
-    items[static_cast<size_t>((first + count) % kCapacity)] = s;
-    ++count;
-}
-
-void V_Trail::Sparks::popFront()
-{
-    if (count == 0)
-        return;
-    first = (first + 1) % kCapacity;
-    --count;
-}
-
 void V_Trail::draw(Ctx& ctx)
 {
     Gfx& g = ctx.gfx;
@@ -173,7 +157,7 @@ void V_Trail::draw(Ctx& ctx)
 
     if (md.truePeakOvers > overs)
     {
-        sparks.pushBack({ Rx, yp, 0.0f });
+        sparks.pushBack() = { Rx, yp, 0.0f };
         overs = md.truePeakOvers;
     }
     else if (md.truePeakOvers < overs)

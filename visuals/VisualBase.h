@@ -11,6 +11,12 @@ namespace lirn
 
 constexpr float kTwoPi = 6.2831853f;
 
+/** Palette colour at u for the tile's palette. */
+inline RGB colour(const Ctx& ctx, float u)
+{
+    return colourAt(*ctx.palette, u);
+}
+
 /** Base of every visual: the reusable point and colour lists of the polyline being built and
     the visual's own random generator. */
 class VBase : public Content

@@ -1,0 +1,101 @@
+// The framework pieces that several visuals share: histories, band sampling, automatic gain and
+// the 3-D view.
+#include "AutoGain.h"
+#include "BandSampling.h"
+#include "History.h"
+#include "Projection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lirn;
+
+TEST(History, KeepsItsCapAndDropsFromTheOtherEnd)
+{
+    History<int, 4> front, back;
+    for (int v = 1; v <= 6; ++v)
+    {
+        front.pushFront() = v;
+        back.pushBack() = v;
+        EXPECT_EQ(front.size(), std::min(v, 4));
+        EXPECT_EQ(back.size(), std::min(v, 4));
+    }
+    // Newest first when pushed at the front, oldest first when pushed at the back.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(front[i], 6 - i) << i;
+        EXPECT_EQ(back[i], 3 + i) << i;
+    }
+    EXPECT_EQ(back.front(), 3);
+    EXPECT_EQ(back.back(), 6);
+    back.popFront();
+    EXPECT_EQ(back.size(), 3);
+    EXPECT_EQ(back.front(), 4);
+    back.clear();
+    EXPECT_TRUE(back.empty());
+    back.pushBack() = 9;
+    EXPECT_EQ(back.front(), 9);
+}
+
+TEST(BandSampling, InterpolatesBetweenBandsAndClampsTheEnds)
+{
+    float bands[96];
+    for (int k = 0; k < 96; ++k)
+        bands[k] = static_cast<float>(k);
+    const struct
+    {
+        float s, expected;
+    } cases[] = { { 0.0f, 0.0f },  { 1.0f, 95.0f }, { -0.3f, 0.0f },
+                  { 1.7f, 95.0f }, { 0.5f, 47.5f }, { 10.3f / 95.0f, 10.3f } };
+    for (const auto& c : cases)
+        EXPECT_NEAR(bandAt(bands, c.s), c.expected, 1e-4f) << c.s;
+
+    EXPECT_FLOAT_EQ(bandMean(bands, 0, 13), 6.0f);
+    EXPECT_FLOAT_EQ(bandMean(bands, 82, 96), 88.5f);
+    EXPECT_EQ(bandMean(bands, 5, 5), 0.0f);
+}
+
+TEST(AutoGain, FollowsReachOverPeakWithinItsLimits)
+{
+    const AutoGain rule { 0.8f, 0.8f, 8.0f, 0.02f, 2.0f };
+    EXPECT_FLOAT_EQ(rule.target(0.4f), 2.0f);
+    EXPECT_FLOAT_EQ(rule.target(0.0f), 8.0f) << "silence: the floor caps the gain";
+    EXPECT_FLOAT_EQ(rule.target(5.0f), 0.8f);
+
+    float gain = 2.0f;
+    rule.follow(gain, 0.1f, 0.25f); // halfway toward 8
+    EXPECT_FLOAT_EQ(gain, 5.0f);
+    rule.follow(gain, 0.1f, 2.0f); // a step longer than 1/rate lands on the target
+    EXPECT_FLOAT_EQ(gain, 8.0f);
+    rule.follow(gain, 0.1f, 0.0f);
+    EXPECT_FLOAT_EQ(gain, 8.0f) << "no time, no change";
+
+    const float samples[] = { 0.1f, -0.7f, 0.3f };
+    EXPECT_FLOAT_EQ(largestMagnitude(samples, 3), 0.7f);
+    EXPECT_EQ(largestMagnitude(samples, 0), 0.0f);
+}
+
+TEST(Camera, TurnsTipsAndDividesByDepth)
+{
+    Camera cam;
+    cam.cx = 100;
+    cam.cy = 50;
+    cam.focal = 320;
+    // Straight on: only the perspective divide.
+    P2 p = cam.project(1.0f, -0.5f, 0.8f);
+    EXPECT_NEAR(p.x, 100 + 320 / 4.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 50 - 0.5f * 320 / 4.0f, 1e-3f);
+
+    // A quarter turn of yaw carries x into depth; a tip of pitch carries depth into y.
+    cam.setYaw(1.5707963f);
+    p = cam.project(0.8f, 0.0f, 0.0f);
+    EXPECT_NEAR(p.x, 100, 1e-3f);
+    EXPECT_NEAR(p.y, 50, 1e-3f);
+    cam.setYaw(0.0f);
+    cam.pitchSin = 0.6f;
+    cam.pitchCos = 0.8f;
+    p = cam.project(0.0f, 1.0f, 1.0f);
+    // y' = 0.8 + 0.6 = 1.4; depth 3.2 - 0.6 + 0.8 = 3.4.
+    EXPECT_NEAR(p.y, 50 + 1.4f * 320 / 3.4f, 1e-3f);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirn
+{
+
+/** How a waveform visual scales its input to fill its tile: the gain follows
+    clamp(reach / peak, lowest, highest) at `rate` per second, the peak never below `floor`. */
+struct AutoGain
+{
+    float reach, lowest, highest, floor, rate;
+
+    float target(float peak) const
+    {
+        return std::clamp(reach / std::max(peak, floor), lowest, highest);
+    }
+
+    /** One frame's step of `gain` toward the target for this peak. */
+    void follow(float& gain, float peak, float dt) const
+    {
+        gain += std::min(rate * dt, 1.0f) * (target(peak) - gain);
+    }
+};
+
+/** The largest absolute value of n samples; 0 when n is 0. */
+inline float largestMagnitude(const float* samples, int n)
+{
+    float p = 0.0f;
+    for (int i = 0; i < n; ++i)
+        p = std::max(p, std::fabs(samples[i]));
+    return p;
+}
+
+} // namespace lirn
