@@ -1,0 +1,134 @@
+// Traces of the waveform itself: trace, scatter, corona and glyph.
+#include "AutoGain.h"
+#include "Features.h"
+#include "TraceVisuals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lirn
+{
+
+void V_Scope::draw(Ctx& ctx)
+{
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    setAdditive(g, true);
+
+    // The newest rising zero crossing that leaves 1023 samples after it.
+    int start = 992;
+    for (int k = 992; k >= 93; --k)
+        if (f.waveMono[k - 1] <= 0.0f && f.waveMono[k] > 0.0f)
+        {
+            start = k;
+            break;
+        }
+
+    const float gm = 0.06f * std::min(ctx.w, ctx.h), cy = ctx.y + 0.5f * ctx.h;
+    clearLine();
+    add(ctx.x + gm, cy);
+    add(ctx.x + ctx.w - gm, cy);
+    strokeOne(g, colour(ctx, 0.5f), 0.1f, ctx.lineWeight, false);
+
+    const float amp = 0.42f * ctx.h * (0.4f * ctx.sensitivity + 0.6f);
+    const struct
+    {
+        const float* wave;
+        float u, a;
+    } channels[2] = { { f.waveL, 0.1f, 0.85f }, { f.waveR, 0.85f, 0.6f } };
+    for (const auto& ch : channels)
+    {
+        clearLine();
+        for (int j = 0; j < 1024; j += 2)
+            add(ctx.x + gm + static_cast<float>(j) * (ctx.w - 2.0f * gm) / 1023.0f,
+                cy - amp * ch.wave[start + j]);
+        strokeOne(g, colour(ctx, ch.u), ch.a, 1.3f * ctx.lineWeight, false);
+    }
+}
+
+void V_Stereo::draw(Ctx& ctx)
+{
+    static constexpr AutoGain kGain { 0.8f, 0.8f, 8.0f, 0.02f, 2.0f };
+    constexpr int kFirst = Features::kLongSize - 3000, kDots = 3000;
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    setAdditive(g, true);
+
+    kGain.follow(gain,
+                 std::max(largestMagnitude(f.longL + kFirst, kDots),
+                          largestMagnitude(f.longR + kFirst, kDots)),
+                 ctx.dt);
+    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
+    const float reach = 0.46f * std::min(ctx.w, ctx.h), k = 0.7071f * gain;
+    for (int i = 0; i < kDots; ++i)
+    {
+        const float L = f.longL[kFirst + i], R = f.longR[kFirst + i];
+        const float side = (L - R) * k, mid = (L + R) * k;
+        const float a = std::sqrt(side * side + mid * mid);
+        const float age = static_cast<float>(i) / kDots;
+        g.dot(cx + side * reach, cy - mid * reach, 1.0f + 0.6f * a,
+              colour(ctx, std::clamp(1.3f * a, 0.0f, 1.0f)), 0.8f * age * age);
+    }
+}
+
+void V_Ring::draw(Ctx& ctx)
+{
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    setAdditive(g, true);
+
+    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
+    const float R = 0.3f * std::min(ctx.w, ctx.h);
+    const float drive = 0.8f * ctx.sensitivity + 1.2f;
+    const struct
+    {
+        const float* wave;
+        float u, a;
+    } channels[2] = { { f.waveL, 0.12f, 0.8f }, { f.waveR, 0.88f, 0.6f } };
+    for (int d = 0; d < 2; ++d)
+    {
+        clearLine();
+        for (int i = 0; i < 720; ++i)
+        {
+            const float e = std::clamp(drive * channels[d].wave[608 + 2 * i], -0.6f, 0.6f);
+            const float r = (1.0f + 0.55f * e) * R;
+            const float a = kTwoPi * static_cast<float>(i) / 720.0f + 0.15f * ctx.time +
+                            0.05f * static_cast<float>(d);
+            add(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        strokeOne(g, colour(ctx, channels[d].u), channels[d].a, 1.3f * ctx.lineWeight, true);
+    }
+    circle(g, cx, cy, (1.0f + 0.2f * f.bass) * 0.55f * R, 96, colour(ctx, 0.5f), 0.2f,
+           ctx.lineWeight);
+}
+
+void V_Glyph::draw(Ctx& ctx)
+{
+    static constexpr AutoGain kGain { 0.6f, 0.8f, 8.0f, 0.02f, 2.0f };
+    constexpr int kNow = 548, kPoints = 1500;
+    Gfx& g = ctx.gfx;
+    const Features& f = *ctx.features;
+    setAdditive(g, true);
+
+    // A quarter period of the dominant band makes a pure tone at its centre a circle.
+    const int k =
+        static_cast<int>(std::max_element(f.bandSlow, f.bandSlow + Features::kBands) - f.bandSlow);
+    const double quarter = f.sampleRate / (4.0 * std::max(static_cast<double>(f.bandHz[k]), 1.0));
+    const int tau = static_cast<int>(std::clamp(quarter, 2.0, 400.0));
+
+    kGain.follow(gain, largestMagnitude(f.waveMono + kNow - tau, kPoints), ctx.dt);
+    const float th = 0.1f * ctx.time, c = std::cos(th), s = std::sin(th);
+    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
+    const float R = 0.42f * std::min(ctx.w, ctx.h);
+    clearLine();
+    for (int j = 0; j < kPoints; ++j)
+    {
+        const float a = gain * f.waveMono[kNow + j], b = gain * f.waveMono[kNow + j - tau];
+        add(cx + (b * c - a * s) * R, cy + (b * s + a * c) * R);
+        const float u = static_cast<float>(j) / kPoints;
+        addC(colour(ctx, u), 0.5f * u * u + 0.05f);
+    }
+    stroke(g, ctx.lineWeight, false);
+}
+
+} // namespace lirn
