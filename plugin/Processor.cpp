@@ -3,6 +3,8 @@
 #include "AudioFileOpen.h"
 #include "StateBlob.h"
 
+#include <cstdio>
+
 namespace
 {
 constexpr int kScratchMargin = 64;
@@ -17,24 +19,25 @@ LirnProcessor::LirnProcessor(EditorFactory editorFactory)
       makeEditor(editorFactory), sysL(kScratchMargin), sysR(kScratchMargin),
       filmAudio(2 * kScratchMargin)
 {
-    lirn::registerAudioFormats(player.formats);
-    player.readAhead.startThread();
     meterTimer.startTimer(kMeterTimerMs);
+    loadAuditionFile();
+}
+
+void LirnProcessor::loadAuditionFile()
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable("LIRN_AUDITION", {});
+    if (path.isEmpty() ||
+        juce::SystemStats::getEnvironmentVariable("LIRN_OFFLINE", {}).isNotEmpty())
+        return;
+    if (! playerLoad(lirn::fileFromArgument(path)))
+        std::fprintf(stderr, "LIRN: LIRN_AUDITION: could not open %s\n", path.toRawUTF8());
 }
 
 LirnProcessor::~LirnProcessor()
 {
     meterTimer.stopTimer();
     recorder.stop();
-    {
-        const juce::ScopedLock sl(player.lock);
-        player.transport.stop();
-        player.transport.setSource(nullptr);
-        player.readerSource.reset();
-        player.loaded.store(false);
-        player.playing.store(false);
-    }
-    player.readAhead.stopThread(2000);
+    playerEject();
 }
 
 void LirnProcessor::prepareToPlay(double sampleRate, int blockSize)
@@ -45,17 +48,12 @@ void LirnProcessor::prepareToPlay(double sampleRate, int blockSize)
     filmAudio.assign(2 * (block + kScratchMargin), 0.0f);
     sysL.assign(block + kScratchMargin, 0.0f);
     sysR.assign(block + kScratchMargin, 0.0f);
-
-    const juce::ScopedLock sl(player.lock);
-    player.preparedRate = sampleRate;
-    player.preparedBlock = blockSize;
-    player.transport.prepareToPlay(blockSize, sampleRate);
+    player.prepare(sampleRate, blockSize);
 }
 
 void LirnProcessor::releaseResources()
 {
-    const juce::ScopedLock sl(player.lock);
-    player.transport.releaseResources();
+    player.release();
 }
 
 bool LirnProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
@@ -100,13 +98,7 @@ void LirnProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     const bool fileLoaded = player.loaded.load();
     if (fileLoaded)
-    {
-        const juce::ScopedTryLock tl(player.lock);
-        if (tl.isLocked())
-            player.transport.getNextAudioBlock(juce::AudioSourceChannelInfo(buffer));
-        else
-            buffer.clear();
-    }
+        player.render(buffer);
 
     readHostPosition();
     analyzer.channels.store(channels);

@@ -2,6 +2,7 @@
 
 #include "AnalysisSource.h"
 #include "Analyzer.h"
+#include "FilePlayer.h"
 #include "MeterSession.h"
 #include "SystemAudio.h"
 #include "VideoRec.h"
@@ -33,19 +34,7 @@ public:
     };
 
     /** The stand-alone application's file player. */
-    struct Player
-    {
-        juce::AudioFormatManager formats;
-        juce::TimeSliceThread readAhead { "lirn player" };
-        std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-        juce::AudioTransportSource transport;
-        juce::CriticalSection lock;
-        std::atomic<bool> loaded { false }, playing { false };
-        juce::String fileName;
-        std::vector<float> waveform;
-        double preparedRate = 48000.0;
-        int preparedBlock = 512;
-    };
+    using Player = lirn::FilePlayer;
 
     /** A headless film render of an audio file. */
     struct Offline
@@ -88,6 +77,12 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& block) override;
     void setStateInformation(const void* data, int size) override;
+
+    // The file player's operations (message thread).
+    bool playerLoad(const juce::File& file) { return player.load(file); }
+    void playerPlayPause() { player.playPause(); }
+    void playerSeek(double seconds) { player.seek(seconds); }
+    void playerEject() { player.eject(); }
 
     FilmLook copyFilmLook() const;
     void setFilmLook(const FilmLook& look);
@@ -135,6 +130,8 @@ private:
 
     bool isStandalone() const { return wrapperType == wrapperType_Standalone; }
     void readHostPosition();
+    /** `LIRN_AUDITION` names a file to play from the start, unless a film is rendered offline. */
+    void loadAuditionFile();
     /** The analysis and the film's audio of n <= scratch-size samples from offset of buffer. */
     void analysePiece(const juce::AudioBuffer<float>& buffer, int offset, int n, bool fileLoaded);
 

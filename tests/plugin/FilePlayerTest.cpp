@@ -1,0 +1,308 @@
+// The file player inside the processor: what the audio callback plays, where the play position
+// goes, and how it reads at a device rate other than the file's.
+#include "Processor.h"
+#include "Signals.h"
+#include "TestWav.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr int kBlock = 480;
+// The resampler reads a few samples ahead of what it has played; the position counts them.
+constexpr double kLookAhead = 8.0;
+
+std::unique_ptr<LirnProcessor> makeProcessor(double deviceRate)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
+    auto p = std::make_unique<LirnProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    p->prepareToPlay(deviceRate, kBlock);
+    return p;
+}
+
+Stereo tone(double rate, double hz, double seconds)
+{
+    return sineSegments(rate, hz, { { -6.0, seconds } });
+}
+
+// The read-ahead thread fills its buffer in the background; give it the time it needs.
+void settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// The callback's output for `samples`, block by block, with the input full of noise so that a
+// block that is not the file's shows.
+Stereo render(LirnProcessor& p, int samples)
+{
+    Stereo out;
+    juce::AudioBuffer<float> block(2, kBlock);
+    juce::MidiBuffer midi;
+    const Stereo input = noise(48000.0, kBlock / 48000.0, 0.5, 3);
+    for (int done = 0; done < samples; done += kBlock)
+    {
+        block.copyFrom(0, 0, input.L.data(), kBlock);
+        block.copyFrom(1, 0, input.R.data(), kBlock);
+        p.processBlock(block, midi);
+        out.L.insert(out.L.end(), block.getReadPointer(0), block.getReadPointer(0) + kBlock);
+        out.R.insert(out.R.end(), block.getReadPointer(1), block.getReadPointer(1) + kBlock);
+    }
+    return out;
+}
+
+float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
+{
+    float m = 0.0f;
+    for (size_t i = from; i < std::min(to, x.size()); ++i)
+        m = std::max(m, std::abs(x[i]));
+    return m;
+}
+
+// Frequency from the upward zero crossings, interpolated.
+double frequency(const std::vector<float>& x, double rate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = 1; i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double at = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0.0)
+                first = at;
+            else
+                ++crossings;
+            last = at;
+        }
+    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+}
+
+class FilePlayerTest : public ::testing::Test
+{
+protected:
+    juce::File file(const char* name, const Stereo& s, double rate, int channels = 2)
+    {
+        auto f = folder.getChildFile(name);
+        EXPECT_TRUE(writeFloatWav(f, s, rate, channels));
+        return f;
+    }
+
+    juce::File folder = juce::File::createTempFile("lirn-player");
+    void SetUp() override { ASSERT_TRUE(folder.createDirectory()); }
+    void TearDown() override { folder.deleteRecursively(); }
+};
+} // namespace
+
+TEST_F(FilePlayerTest, OverviewOfShortSilentAndLongFiles)
+{
+    struct Case
+    {
+        const char* name;
+        Stereo signal;
+        std::vector<float> expectFirst; // the first columns; the rest as noted
+        int nonZeroColumns;
+    };
+    Stereo ramp;
+    ramp.L = { 0.0f, 0.25f, -1.0f, 0.5f };
+    ramp.R = { 0.0f, 0.0f, 0.0f, 0.0f };
+    const Case cases[] = {
+        // One column per sample, square-root scaled to the loudest, zeros after them.
+        { "short.wav", ramp, { 0.0f, 0.5f, 1.0f, std::sqrt(0.5f) }, 3 },
+        { "silent.wav",
+          Stereo { std::vector<float>(48000), std::vector<float>(48000) },
+          { 0.0f },
+          0 },
+        // 300 Hz: each column holds one whole period.
+        { "tone.wav", tone(48000.0, 300.0, 2.0), { 1.0f, 1.0f }, 600 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto f = file(c.name, c.signal, 48000.0);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(f));
+        ASSERT_NE(reader, nullptr);
+        const auto overview = lirn::waveformOverview(*reader);
+        ASSERT_EQ(overview.size(), 600u);
+        for (size_t i = 0; i < c.expectFirst.size(); ++i)
+            EXPECT_NEAR(overview[i], c.expectFirst[i], 1e-3) << "column " << i;
+        int nonZero = 0;
+        for (float v : overview)
+        {
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
+            nonZero += v > 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(nonZero, c.nonZeroColumns);
+    }
+}
+
+TEST_F(FilePlayerTest, LoadPlaysAndRefusesWhatItCannotRead)
+{
+    auto p = makeProcessor(48000.0);
+    auto& player = p->player;
+    EXPECT_FALSE(player.readAhead.isThreadRunning()) << "no thread until a file is loaded";
+
+    const auto good = file("Song Take.wav", tone(48000.0, 440.0, 3.0), 48000.0);
+    ASSERT_TRUE(p->playerLoad(good));
+    EXPECT_TRUE(player.loaded.load());
+    EXPECT_TRUE(player.playing.load());
+    EXPECT_TRUE(player.readAhead.isThreadRunning());
+    EXPECT_EQ(player.copyFileName(), "Song Take.wav");
+    EXPECT_EQ(player.waveform.size(), 600u);
+    EXPECT_NEAR(player.lengthSeconds(), 3.0, 1e-6);
+    EXPECT_EQ(player.positionSeconds(), 0.0);
+
+    settle();
+    const auto out = render(*p, 24000);
+    EXPECT_NEAR(peak(out.L), gainOf(-6.0), 1e-3) << "the file replaces the input";
+    EXPECT_NEAR(frequency(out.L, 48000.0), 440.0, 0.5);
+    EXPECT_NEAR(player.positionSeconds(), 0.5, 1e-3);
+
+    // Files it cannot read leave the loaded one playing.
+    auto garbage = folder.getChildFile("noise.wav");
+    ASSERT_TRUE(garbage.replaceWithText("RIFF but not really a wave file"));
+    auto empty = folder.getChildFile("empty.flac");
+    ASSERT_TRUE(empty.create());
+    for (const auto& bad : { garbage, empty, folder.getChildFile("missing.mp3"), folder })
+    {
+        SCOPED_TRACE(bad.getFileName());
+        EXPECT_FALSE(p->playerLoad(bad));
+        EXPECT_TRUE(player.loaded.load());
+        EXPECT_EQ(player.copyFileName(), "Song Take.wav");
+        EXPECT_NEAR(player.lengthSeconds(), 3.0, 1e-6);
+    }
+}
+
+TEST_F(FilePlayerTest, SeekKeepsAwayFromTheEnd)
+{
+    auto p = makeProcessor(48000.0);
+    p->playerSeek(5.0);
+    EXPECT_EQ(p->player.positionSeconds(), 0.0) << "nothing loaded: nothing happens";
+
+    ASSERT_TRUE(p->playerLoad(file("ten.wav", tone(48000.0, 440.0, 10.0), 48000.0)));
+    struct Case
+    {
+        double seconds, expect;
+    };
+    for (const auto& c : { Case { 4.25, 4.25 }, Case { -3.0, 0.0 }, Case { 10.0, 9.95 },
+                           Case { 1e9, 9.95 }, Case { 0.0, 0.0 } })
+    {
+        SCOPED_TRACE(c.seconds);
+        p->playerSeek(c.seconds);
+        EXPECT_NEAR(p->player.positionSeconds(), c.expect, 1.0 / 48000.0);
+        settle();
+        render(*p, kBlock);
+        EXPECT_NEAR(p->player.positionSeconds(), c.expect + kBlock / 48000.0, kLookAhead / 48000.0)
+            << "the callback plays on from there";
+    }
+}
+
+TEST_F(FilePlayerTest, PlaysInALoopUntilPausedOrEjected)
+{
+    auto p = makeProcessor(48000.0);
+    ASSERT_TRUE(p->playerLoad(file("short.wav", tone(48000.0, 440.0, 0.2), 48000.0)));
+    settle();
+    // Past the end it starts again from the top: no end state, no silence.
+    auto out = render(*p, 24000);
+    EXPECT_NEAR(p->player.positionSeconds(), 0.1, 1e-3);
+    EXPECT_TRUE(p->player.playing.load());
+    EXPECT_GT(peak(out.L, 19200, 24000), 0.4f);
+
+    // Pause: one block fades out, then silence and a position that stands still.
+    p->playerPlayPause();
+    EXPECT_FALSE(p->player.playing.load());
+    out = render(*p, 3 * kBlock);
+    EXPECT_GT(peak(out.L, 0, 64), 0.1f);
+    EXPECT_EQ(peak(out.L, 256), 0.0f);
+    EXPECT_EQ(peak(out.R, 256), 0.0f);
+    const double paused = p->player.positionSeconds();
+    render(*p, 4 * kBlock);
+    EXPECT_EQ(p->player.positionSeconds(), paused);
+
+    p->playerPlayPause();
+    EXPECT_TRUE(p->player.playing.load());
+    out = render(*p, 2 * kBlock);
+    EXPECT_GT(peak(out.L), 0.4f);
+    EXPECT_NEAR(p->player.positionSeconds(), paused + 2.0 * kBlock / 48000.0, 1e-6);
+
+    // Eject: back to empty, and the stand-alone application's output is silent again.
+    p->playerEject();
+    EXPECT_FALSE(p->player.loaded.load());
+    EXPECT_FALSE(p->player.playing.load());
+    EXPECT_TRUE(p->player.copyFileName().isEmpty());
+    EXPECT_TRUE(p->player.waveform.empty());
+    EXPECT_EQ(p->player.lengthSeconds(), 0.0);
+    out = render(*p, kBlock);
+    EXPECT_EQ(peak(out.L), 0.0f);
+    p->playerPlayPause();
+    EXPECT_FALSE(p->player.playing.load()) << "nothing to play";
+}
+
+// Positions, lengths and seeks count at the device's rate; the pitch stays the file's.
+TEST_F(FilePlayerTest, AFileAtAnotherRateThanTheDevice)
+{
+    struct Case
+    {
+        double fileRate, deviceRate;
+        int channels;
+    };
+    for (const auto& c : { Case { 44100.0, 48000.0, 2 }, Case { 96000.0, 44100.0, 1 } })
+    {
+        SCOPED_TRACE(testing::Message() << c.fileRate << " Hz file on a " << c.deviceRate
+                                        << " Hz device, " << c.channels << " channels");
+        auto p = makeProcessor(c.deviceRate);
+        ASSERT_TRUE(
+            p->playerLoad(file("rate.wav", tone(c.fileRate, 1000.0, 4.0), c.fileRate, c.channels)));
+        EXPECT_NEAR(p->player.lengthSeconds(), 4.0, 1.0 / c.deviceRate);
+        p->playerSeek(1.5);
+        EXPECT_NEAR(p->player.positionSeconds(), 1.5, 1.0 / c.deviceRate);
+        settle();
+        const int n = 20 * kBlock;
+        const auto out = render(*p, n);
+        EXPECT_NEAR(p->player.positionSeconds(), 1.5 + n / c.deviceRate, kLookAhead / c.deviceRate);
+        EXPECT_NEAR(frequency(out.L, c.deviceRate), 1000.0, 1.0);
+        EXPECT_NEAR(frequency(out.R, c.deviceRate), 1000.0, 1.0) << "mono plays on both sides";
+    }
+}
+
+// Loading or ejecting holds the player's lock; the callback then plays one silent block rather
+// than waiting for it.
+TEST_F(FilePlayerTest, ABusyLockCostsOneSilentBlock)
+{
+    auto p = makeProcessor(48000.0);
+    ASSERT_TRUE(p->playerLoad(file("busy.wav", tone(48000.0, 440.0, 3.0), 48000.0)));
+    settle();
+    EXPECT_GT(peak(render(*p, kBlock).L), 0.4f);
+
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder(
+        [&]
+        {
+            const juce::ScopedLock sl(p->player.lock);
+            held = true;
+            while (! release.load())
+                std::this_thread::yield();
+        });
+    while (! held.load())
+        std::this_thread::yield();
+    const double before = p->player.positionSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const auto out = render(*p, kBlock);
+    const auto took = std::chrono::steady_clock::now() - start;
+    release = true;
+    holder.join();
+
+    EXPECT_EQ(peak(out.L), 0.0f);
+    EXPECT_EQ(peak(out.R), 0.0f) << "the input does not leak through either";
+    EXPECT_EQ(p->player.positionSeconds(), before);
+    EXPECT_LT(took, std::chrono::milliseconds(100)) << "the callback did not wait";
+    EXPECT_GT(peak(render(*p, kBlock).L), 0.4f) << "and plays on at the next block";
+}
