@@ -56,8 +56,8 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     }
     checkForUpdate(false);
 
-    pauseButton.onClick = [] {};
-    ejectButton.onClick = [] {};
+    pauseButton.onClick = [this] { togglePlayback(); };
+    ejectButton.onClick = [this] { ejectFile(); };
     setWantsKeyboardFocus(true);
     processor.addChangeListener(this);
 

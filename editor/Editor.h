@@ -80,6 +80,12 @@ public:
     void openFile();
     void loadFile(const juce::File& file);
     static bool isAudioFile(const juce::String& path);
+    /** The open dialog's patterns: every accepted extension in lower and upper case. */
+    static juce::String audioFilePatterns();
+    /** The PAUSE / PLAY button and the space key. */
+    void togglePlayback();
+    /** The EJECT button: back to the live source. */
+    void ejectFile();
     // Film and update check.
     void showFilmMenu();
     void applyFilmLookEnv(LirnProcessor::FilmLook& look);
@@ -130,12 +136,10 @@ public:
     juce::Rectangle<int> savedWindowBounds;
     bool windowSetUp = false;
 
-private:
     /** Shows or hides the bar and the overlays; showing takes the keyboard focus. */
     void showChrome(bool show);
-    // The file player's operations, reached through the editor until the processor has them.
-    void playerPlayPause();
-    void playerSeek(double seconds);
+
+private:
     void applyDeveloperOverrides();
     void startFilmFromEnvironment();
     void setButtonVisibility();

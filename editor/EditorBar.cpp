@@ -141,8 +141,7 @@ bool LirnEditor::paintFileInfo(juce::Graphics& g, int edge)
     auto& player = processor.player;
     if (! player.loaded.load())
         return false;
-    const auto time = mmss(player.transport.getCurrentPosition()) + " / " +
-                      mmss(player.transport.getLengthInSeconds());
+    const auto time = mmss(player.positionSeconds()) + " / " + mmss(player.lengthSeconds());
     const auto font = barFont(10.5f, false);
     const int tw = static_cast<int>(std::ceil(font.getStringWidthFloat(time)));
     const int fileLeft = ejectButton.getRight() + 12;
@@ -150,14 +149,10 @@ bool LirnEditor::paintFileInfo(juce::Graphics& g, int edge)
     if (right - fileLeft <= tw + 54)
         return false;
 
-    juce::String name;
-    {
-        const juce::ScopedLock sl(player.lock);
-        name = player.fileName;
-    }
     g.setFont(font);
     g.setColour(kBarHot);
-    g.drawText(name, fileLeft, 0, right - fileLeft - tw - 14, kBarHeight,
+    // Written on this thread; taking the player's lock here would cost the callback blocks.
+    g.drawText(player.fileName, fileLeft, 0, right - fileLeft - tw - 14, kBarHeight,
                juce::Justification::centredLeft, true);
     g.setColour(kBarText);
     g.drawText(time, right - tw, 0, tw, kBarHeight, juce::Justification::centredLeft, false);

@@ -1,16 +1,6 @@
 // Audio files dropped onto the window (stand-alone only).
 #include "Editor.h"
 
-bool LirnEditor::isAudioFile(const juce::String& path)
-{
-    const auto lower = path.toLowerCase();
-    for (const char* extension : { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".m4a", ".aac", ".ogg",
-                                   ".caf", ".wma", ".mp4" })
-        if (lower.endsWith(extension))
-            return true;
-    return false;
-}
-
 bool LirnEditor::isInterestedInFileDrag(const juce::StringArray& files)
 {
     if (! isStandalone())

@@ -1,5 +1,5 @@
-// Entry points whose behaviour belongs to later parts of the editor (state, presets, sources,
-// film, update check). Until those exist they keep the shell consistent and do nothing else.
+// Entry points whose behaviour belongs to later parts of the editor (state, presets, film,
+// update check). Until those exist they keep the shell consistent and do nothing else.
 #include "Editor.h"
 
 void LirnEditor::readState() {}
@@ -12,18 +12,8 @@ void LirnEditor::stepPreset(int) {}
 
 void LirnEditor::cycleAuto() {}
 
-void LirnEditor::applySource(int, bool) {}
-
-void LirnEditor::openFile() {}
-
-void LirnEditor::loadFile(const juce::File&) {}
-
 void LirnEditor::showFilmMenu() {}
 
 void LirnEditor::applyFilmLookEnv(LirnProcessor::FilmLook&) {}
 
 void LirnEditor::checkForUpdate(bool) {}
-
-void LirnEditor::playerPlayPause() {}
-
-void LirnEditor::playerSeek(double) {}

@@ -43,15 +43,14 @@ bool LirnEditor::keyPressed(const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::spaceKey && noMods && loaded)
     {
-        playerPlayPause();
-        updateTransport();
+        togglePlayback();
         return true;
     }
     if (arrow && loaded && seekMods)
     {
         const double step = (mods.isCtrlDown() || mods.isCommandDown()) ? 30.0 : 5.0;
         const double direction = code == juce::KeyPress::rightKey ? 1.0 : -1.0;
-        playerSeek(processor.player.transport.getCurrentPosition() + direction * step);
+        processor.playerSeek(processor.player.positionSeconds() + direction * step);
         timeline.repaint();
         return true;
     }

@@ -4,23 +4,27 @@
 
 class LirnEditor;
 
-/** The file player's position bar under the editor's bar. For now it only holds its place. */
+/** The file player's position bar under the editor's bar: the file's waveform, played part in
+    the accent colour, a play head, the time under the mouse; a press or drag seeks. */
 class Timeline : public juce::Component, private juce::Timer
 {
 public:
-    explicit Timeline(LirnEditor* owner) : editor(owner)
-    {
-        setMouseCursor(juce::MouseCursor::PointingHandCursor);
-        startTimer(50);
-    }
+    explicit Timeline(LirnEditor* owner);
+
+    void paint(juce::Graphics& g) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+
+    /** The file time at x over a file of `length` seconds, clamped to the bar. */
+    double secondsAt(int x, double length) const;
+    /** Seeks to the time at x; nothing without a file. */
+    void seekTo(int x);
 
     LirnEditor* editor;
     int hoverX = -1;
 
 private:
-    void timerCallback() override
-    {
-        if (isVisible())
-            repaint();
-    }
+    void timerCallback() override;
 };
