@@ -138,6 +138,13 @@ public:
 
     /** Shows or hides the bar and the overlays; showing takes the keyboard focus. */
     void showChrome(bool show);
+    // The tile menu.
+    /** Opens the menu that changes a tile's content at a point on the screen. */
+    void showTileMenu(int tile, juce::Point<int> screenPosition);
+    /** Applies a tile menu's result: a visual for 1..42, a meter for 1000..1013. */
+    void applyTileMenuResult(int tile, int result);
+    /** The name a content id shows under: its visual's or meter's, else "empty". */
+    juce::String contentName(int id) const;
 
 private:
     void applyDeveloperOverrides();
