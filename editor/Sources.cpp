@@ -1,20 +1,37 @@
 // What the stand-alone application listens to: the audio input, the system audio, or a file.
 #include "Editor.h"
 
+#include "AudioFileOpen.h"
+
+#include <string>
+#include <vector>
+
 namespace
 {
-// Files the player takes, by drop and from the open dialog, in the order they are tested.
-constexpr const char* kAudioExtensions[] = { ".wav", ".aif", ".aiff", ".flac", ".mp3", ".m4a",
-                                             ".aac", ".ogg", ".caf",  ".wma",  ".mp4", ".opus" };
+// Files the player takes, by drop and from the open dialog: whatever its formats read.
+const std::vector<std::string>& audioExtensions()
+{
+    static const std::vector<std::string> extensions = []
+    {
+        juce::AudioFormatManager formats;
+        lirn::registerAudioFormats(formats);
+        std::vector<std::string> list;
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+            for (const auto& extension : formats.getKnownFormat(i)->getFileExtensions())
+                list.push_back(extension.toLowerCase().toStdString());
+        return list;
+    }();
+    return extensions;
+}
 
 // The Linux file chooser matches patterns case-sensitively: "TAKE.WAV" needs "*.WAV".
 juce::String openDialogPatterns()
 {
     juce::StringArray patterns;
-    for (const char* extension : kAudioExtensions)
+    for (const auto& extension : audioExtensions())
     {
-        patterns.add(juce::String("*") + extension);
-        patterns.add(juce::String("*") + juce::String(extension).toUpperCase());
+        patterns.add("*" + juce::String(extension));
+        patterns.add("*" + juce::String(extension).toUpperCase());
     }
     return patterns.joinIntoString(";");
 }
@@ -30,8 +47,8 @@ bool startSystemCapture(lirnsys::SystemAudio&, juce::String& error)
 bool LirnEditor::isAudioFile(const juce::String& path)
 {
     const auto lower = path.toLowerCase();
-    for (const char* extension : kAudioExtensions)
-        if (lower.endsWith(extension))
+    for (const auto& extension : audioExtensions())
+        if (lower.endsWith(juce::String(extension)))
             return true;
     return false;
 }
