@@ -1,6 +1,7 @@
 #include "Contents.h"
 #include "GlSession.h"
 #include "MeterVisuals.h"
+#include "ParticleVisuals.h"
 #include "VisualRegistry.h"
 
 #include <gtest/gtest.h>
@@ -151,15 +152,11 @@ TEST(VisualRegistry, MeterVisualsAreCreatedByIdInTheirInitialState)
 
 TEST(VisualRegistry, UnknownIdsShowTheFlareAndOthersNoVisual)
 {
-    const auto flare = createContent(1);
-    for (int id : { 42, 50, 99, 114, 200 })
+    for (int id : { 1, 42, 50, 99, 114, 200 })
     {
         const auto v = createContent(id);
-        ASSERT_EQ(v == nullptr, flare == nullptr) << id;
-        if (v != nullptr)
-        {
-            EXPECT_EQ(typeid(*v), typeid(*flare)) << id;
-        }
+        ASSERT_NE(v, nullptr) << id;
+        EXPECT_EQ(typeid(*v), typeid(V_Burst)) << id;
     }
     for (int id : { -1, -42, 100, 113 })
     {
