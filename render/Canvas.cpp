@@ -44,14 +44,7 @@ void Canvas::openGLContextClosing()
 {
     for (auto& tile : tiles)
         destroyContent(tile, true);
-    if (filmFrameBuffer.getFrameBufferID() != 0)
-    {
-        // Freed by hand: JUCE skips it when the context is not its own (see Gfx).
-        GLuint texture = filmFrameBuffer.getTextureID(), frame = filmFrameBuffer.getFrameBufferID();
-        glDeleteTextures(1, &texture);
-        glDeleteFramebuffers(1, &frame);
-    }
-    filmFrameBuffer.release();
+    releaseFilmFrameBuffer();
     if (overlayTexture != 0)
         glDeleteTextures(1, &overlayTexture);
     overlayTexture = 0;
@@ -95,14 +88,17 @@ void Canvas::renderFrame(double width, double height, double scale, unsigned tar
     updateMeters(dt);
     applyPending();
     autoCycle();
-    // Film stop and finish, film start and the offline loop plug in here.
+    serviceFilm(now);
 
     const int W = std::max(static_cast<int>(width), 8);
     const int H = std::max(static_cast<int>(height), 8);
     const int top = chromeHidden.load()
                         ? 0
                         : static_cast<int>(std::lround(topInset.load() * renderScale.load()));
-    renderPass(W, H, top, target, W, H, false);
+    if (film != nullptr && film->recording())
+        filmPass(W, H, top, target, now);
+    else
+        renderPass(W, H, top, target, W, H, false);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, W, H);

@@ -4,6 +4,7 @@
 #include "Content.h"
 #include "ContentRegistry.h"
 #include "Features.h"
+#include "FilmSink.h"
 #include "Gfx.h"
 #include "Layouts.h"
 
@@ -89,6 +90,9 @@ public:
     bool tilesDirty = true;
     std::vector<Action> pendingActions;
     std::vector<Hit> publishedHits;
+    /** Where the film frame shows in the window while filming (physical pixels); empty
+        otherwise. The published hits are already mapped through it. */
+    juce::Rectangle<int> filmBox;
 
     std::vector<Hit> hits;
     std::vector<TileRect> tileRects;
@@ -99,6 +103,8 @@ public:
     double dt = 1.0 / 60.0;
     bool ready = false;
 
+    /** Where films go; set by the owner before the context starts, null for none. */
+    FilmSink* film = nullptr;
     juce::OpenGLFrameBuffer filmFrameBuffer;
     std::vector<unsigned char> readback;
     int filmWidth = 0, filmHeight = 0;
@@ -117,6 +123,14 @@ private:
     void destroyContent(Tile& tile, bool releaseGl);
     /** Each tile's content, clipped to its rectangle, with the meter data held. */
     void drawTiles(int height, float weight, const Palette& palette);
+    /** Film stop, finish and start requests, once a frame. */
+    void serviceFilm(double now);
+    /** The frame at the film size with its overlay, pushed to the film and shown letter-boxed. */
+    void filmPass(int W, int H, int top, unsigned target, double now);
+    /** A texture drawn into a w x h target at r, flipped for framebuffer textures. */
+    void drawQuadInto(unsigned target, int w, int h, unsigned texture, juce::Rectangle<int> r,
+                      bool flip);
+    void releaseFilmFrameBuffer();
     std::vector<Action> takenActions; // reused so applying clicks does not allocate
     std::vector<int> cycleScratch;
 

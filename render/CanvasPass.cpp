@@ -102,6 +102,7 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
     {
         const juce::ScopedLock sl(lock);
         publishedHits = hits;
+        filmBox = {};
     }
 }
 

@@ -1,0 +1,162 @@
+// The film: start and stop requests, the second pass at the film size with its overlay, the
+// read-back for the recorder, and the letter-boxed film frame in the window.
+#include "Canvas.h"
+
+#include <cmath>
+
+using namespace juce::gl;
+
+namespace lirn
+{
+namespace
+{
+// Frames are pushed at most once per 0.88 of a 60 fps frame, however fast the display runs.
+constexpr double kMinPushInterval = 0.88 / 60.0;
+constexpr int kMaxFilmSide = 4096;
+} // namespace
+
+juce::Point<int> filmSizeFor(int format, int windowW, int windowH)
+{
+    switch (format)
+    {
+        case 1: return { 1080, 1920 };
+        case 2: return { 1080, 1080 };
+        case 3: return { 1920, 1080 };
+        case 0: return { std::min(2 * windowW, 3840) / 2 * 2, std::min(2 * windowH, 2160) / 2 * 2 };
+        default: return { 2 * windowW, 2 * windowH };
+    }
+}
+
+juce::Rectangle<int> letterBox(int filmW, int filmH, int w, int h, int top)
+{
+    const int areaH = h - top;
+    if (filmW <= 0 || filmH <= 0 || w <= 0 || areaH <= 0)
+        return {};
+    const double aspect = static_cast<double>(filmW) / filmH;
+    if (static_cast<double>(w) / areaH > aspect)
+    {
+        const int width = static_cast<int>(aspect * areaH);
+        return { (w - width) / 2, top, width, areaH };
+    }
+    const int height = static_cast<int>(w / aspect);
+    return { 0, top + (areaH - height) / 2, w, height };
+}
+
+void Canvas::releaseFilmFrameBuffer()
+{
+    if (filmFrameBuffer.getFrameBufferID() != 0)
+    {
+        // Freed by hand: JUCE skips it when the context is not its own (see Gfx).
+        GLuint texture = filmFrameBuffer.getTextureID(), frame = filmFrameBuffer.getFrameBufferID();
+        glDeleteTextures(1, &texture);
+        glDeleteFramebuffers(1, &frame);
+    }
+    filmFrameBuffer.release();
+}
+
+void Canvas::serviceFilm(double now)
+{
+    if (film == nullptr)
+        return;
+    if (film->takeStop() && film->recording())
+        film->stop();
+    film->poll();
+    auto request = film->takeStart();
+    if (! request || film->recording())
+        return;
+    const int w = request->width / 2 * 2, h = request->height / 2 * 2;
+    if (w < 16 || h < 16 || w > kMaxFilmSide || h > kMaxFilmSide || ! film->open(w, h))
+        return;
+    filmWidth = w;
+    filmHeight = h;
+    filmStartMs = now * 1000.0;
+    lastPushed = -1.0;
+    if (overlayTexture != 0)
+        glDeleteTextures(1, &overlayTexture);
+    overlayTexture = 0;
+    if (request->overlay.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+    {
+        overlayTexture = gfx.makeTexture(w, h);
+        glBindTexture(GL_TEXTURE_2D, overlayTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        request->overlay.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void Canvas::drawQuadInto(unsigned target, int w, int h, unsigned texture, juce::Rectangle<int> r,
+                          bool flip)
+{
+    gfx.flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gfx.curMode = -1;
+    gfx.additive = false;
+    const int savedW = gfx.viewW, savedH = gfx.viewH;
+    gfx.viewW = w;
+    gfx.viewH = h;
+    gfx.texQuad(texture, static_cast<float>(r.getX()), static_cast<float>(r.getY()),
+                static_cast<float>(r.getWidth()), static_cast<float>(r.getHeight()), 0.0f,
+                flip ? 1.0f : 0.0f, 1.0f, flip ? 0.0f : 1.0f);
+    gfx.flush();
+    gfx.viewW = savedW;
+    gfx.viewH = savedH;
+}
+
+void Canvas::filmPass(int W, int H, int top, unsigned target, double now)
+{
+    if (filmFrameBuffer.getFrameBufferID() == 0 || filmFrameBuffer.getWidth() != filmWidth ||
+        filmFrameBuffer.getHeight() != filmHeight)
+    {
+        releaseFilmFrameBuffer();
+        filmFrameBuffer.initialise(*gfx.context, filmWidth, filmHeight);
+    }
+    const auto filmTarget = filmFrameBuffer.getFrameBufferID();
+    renderPass(filmWidth, filmHeight, 0, filmTarget, filmWidth, filmHeight, true);
+    if (overlayTexture != 0)
+        drawQuadInto(filmTarget, filmWidth, filmHeight, overlayTexture,
+                     { 0, 0, filmWidth, filmHeight }, false);
+
+    const double elapsed = now - filmStartMs / 1000.0;
+    if (elapsed - lastPushed >= kMinPushInterval)
+    {
+        lastPushed = elapsed;
+        glBindFramebuffer(GL_FRAMEBUFFER, filmTarget);
+        readback.resize(static_cast<size_t>(filmWidth) * static_cast<size_t>(filmHeight) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     readback.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        film->push(readback.data(), filmWidth, filmHeight, elapsed);
+    }
+
+    // The window shows the film frame, letter-boxed on the palette's background.
+    const RGB bg = paletteAt(paletteIndex.load()).bg;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, W, H);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto box = letterBox(filmWidth, filmHeight, W, H, top);
+    drawQuadInto(target, W, H, filmFrameBuffer.getTextureID(), box, true);
+
+    // Clicks land where the film pass drew its regions, seen through the letter-box.
+    const float scale = static_cast<float>(box.getWidth()) / static_cast<float>(filmWidth);
+    for (auto& hit : hits)
+    {
+        hit.x = box.getX() + hit.x * scale;
+        hit.y = box.getY() + hit.y * scale;
+        hit.w *= scale;
+        hit.h *= scale;
+    }
+    const juce::ScopedLock sl(lock);
+    publishedHits = hits;
+    filmBox = box;
+}
+
+} // namespace lirn

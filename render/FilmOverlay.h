@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Palettes.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace lirn
+{
+
+/** What a film's overlay shows: a template (0 just the visuals, 1 cover card, 2 bottom strip,
+    3 title only), the texts, the artwork already decoded (null for the placeholder card), the
+    mark and the artwork's opacity. */
+struct OverlayLook
+{
+    int templateIndex = 0;
+    juce::String title, artist;
+    juce::Image artwork;
+    bool showMark = false;
+    float artAlpha = 1.0f;
+};
+
+/** Where a template puts its shade, card and texts on a w x h film. */
+struct OverlayLayout
+{
+    /** Black over the whole frame at this alpha (the cover card's dimming). */
+    float dim = 0.0f;
+    /** A vertical gradient of black from shadeTopAlpha to shadeBottomAlpha over shade. */
+    juce::Rectangle<float> shade;
+    float shadeTopAlpha = 0.0f, shadeBottomAlpha = 0.0f;
+    /** The artwork card; empty when the template has none. */
+    juce::Rectangle<float> card;
+    juce::Rectangle<float> title, artist;
+    float titleSize = 0.0f, artistSize = 0.0f;
+    bool centred = false;
+};
+
+/** The layout of a template; templates outside 1..3 have only the mark. */
+OverlayLayout overlayLayout(int templateIndex, int w, int h);
+
+/** Paints a film's overlay, or returns a null image when the look shows nothing (template 0
+    without the mark). Message thread: JUCE's glyph cache is not the render thread's to use. */
+juce::Image paintFilmOverlay(int w, int h, const OverlayLook& look, const Palette& palette);
+
+/** An ARGB image as straight-alpha RGBA bytes, top row first; transparent pixels all zero. */
+std::vector<unsigned char> straightRgba(const juce::Image& image);
+
+} // namespace lirn
