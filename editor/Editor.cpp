@@ -66,6 +66,7 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     applyDeveloperOverrides();
     sendTiles();
 
+    canvas.film = &filmSession;
     glContext.setRenderer(&canvas);
     // The bar and the panels are ordinary components painted over the GL picture.
     glContext.setComponentPaintingEnabled(true);

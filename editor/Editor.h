@@ -2,6 +2,7 @@
 
 #include "BarButton.h"
 #include "Canvas.h"
+#include "FilmSession.h"
 #include "LookAndFeel.h"
 #include "Palettes.h"
 #include "Prefs.h"
@@ -88,7 +89,20 @@ public:
     void ejectFile();
     // Film and update check.
     void showFilmMenu();
+    /** What the FILM menu's item does (its id). */
+    void applyFilmMenuItem(int id);
+    /** Asks for a film of a format (0 window size, 1 vertical, 2 square, 3 landscape). */
+    void startFilm(int format);
+    void editFilmLook();
+    void chooseFilmArt();
+    void chooseFilmFolder();
     void applyFilmLookEnv(LirnProcessor::FilmLook& look);
+    /** Reports how a film ended: saved (and its folder opened), or why not. */
+    void reportFilm(const lirnfilm::FilmResult& result);
+    /** The title item's text: the title, else the loaded file's, else "not set"; cut at 28. */
+    static juce::String shownFilmTitle(const juce::String& title, const juce::String& fileTitle);
+    /** The loaded file's name without its extension, in the stand-alone application. */
+    juce::String loadedFileTitle() const;
     void checkForUpdate(bool manual);
 
     /** True in the stand-alone application, false in every plug-in host. */
@@ -103,6 +117,7 @@ public:
     LirnProcessor& processor;
     juce::SharedResourcePointer<LirnPrefs> prefs;
     lirn::Canvas canvas;
+    FilmSession filmSession { processor };
     bool chromeHidden = false;
     std::vector<int> tiles { 1 };
     UpdateInfo update;

@@ -32,10 +32,8 @@ void LirnEditor::startFilmFromEnvironment()
     juce::Timer::callAfterDelay(2500,
                                 [safe, format]
                                 {
-                                    if (safe == nullptr)
-                                        return;
-                                    safe->processor.filmFormat = format;
-                                    safe->processor.filmStartRequest = true;
+                                    if (safe != nullptr)
+                                        safe->startFilm(format);
                                 });
     juce::Timer::callAfterDelay(12500,
                                 [safe]

@@ -1,4 +1,4 @@
-// Entry points whose behaviour belongs to later parts of the editor (state, presets, film,
+// Entry points whose behaviour belongs to later parts of the editor (state, presets,
 // update check). Until those exist they keep the shell consistent and do nothing else.
 #include "Editor.h"
 
@@ -11,9 +11,5 @@ void LirnEditor::applyPreset(int) {}
 void LirnEditor::stepPreset(int) {}
 
 void LirnEditor::cycleAuto() {}
-
-void LirnEditor::showFilmMenu() {}
-
-void LirnEditor::applyFilmLookEnv(LirnProcessor::FilmLook&) {}
 
 void LirnEditor::checkForUpdate(bool) {}

@@ -1,5 +1,6 @@
 // The 20 Hz tick that polls the processor and the canvas.
 #include "Editor.h"
+#include "ExternalOpen.h"
 
 #include <cstdio>
 
@@ -78,30 +79,15 @@ void LirnEditor::tickFilm()
     if (processor.filmEvent.exchange(false))
     {
         auto films = processor.copyFilmFiles();
-        const juce::File file(films.lastPath);
-        // Only ever a file: a directory here would be the films folder itself.
-        const auto removeFile = [&file]
-        {
-            if (file.existsAsFile())
-                file.deleteFile();
-        };
         if (films.error.isNotEmpty())
         {
             setFlash("film failed: " + films.error, 7.0);
             films.error.clear();
             processor.setFilmFiles(films);
-            removeFile();
         }
-        else if (! file.existsAsFile() || file.getSize() <= 1000)
-        {
-            setFlash("film failed, nothing was recorded", 5.0);
-            removeFile();
-        }
-        else
-        {
-            setFlash("saved " + file.getFileName(), 5.0);
-            file.revealToUser();
-        }
+        // Each film is reported by the path it was written to, whatever started since.
+        while (const auto result = processor.recorder.takeFinished())
+            reportFilm(*result);
         filming = false;
         filmButton.label = "FILM";
         filmButton.lit = false;
@@ -155,4 +141,27 @@ void LirnEditor::tickSilence(double t)
         nothingPlaying = silent;
         repaintOverlay();
     }
+}
+
+void LirnEditor::reportFilm(const lirnfilm::FilmResult& result)
+{
+    if (! result.error.empty())
+    {
+        // The recorder has removed what it could not finish; nothing here is ours to delete.
+        setFlash("film failed: " + juce::String::fromUTF8(result.error.c_str()), 7.0);
+        return;
+    }
+    const juce::File file(juce::String::fromUTF8(result.path.c_str()));
+    if (! file.existsAsFile() || file.getSize() <= 1000)
+    {
+        setFlash("film failed, nothing was recorded", 5.0);
+        if (file.existsAsFile())
+            file.deleteFile();
+        return;
+    }
+    auto text = "saved " + file.getFileName();
+    if (result.framesDropped > 0)
+        text << ", " << juce::String(result.framesDropped) << " frames dropped";
+    setFlash(text, 5.0);
+    lirn::openFolder(file.getParentDirectory());
 }

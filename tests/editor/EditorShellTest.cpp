@@ -166,43 +166,6 @@ TEST(EditorShell, FlashExpiresOnlyAfterItsTime)
     EXPECT_EQ(e.flashText, "still here");
 }
 
-TEST(EditorShell, FilmEventReportsFailuresAndRemovesTheFile)
-{
-    struct Case
-    {
-        const char* error;
-        size_t bytes;
-        const char* flash;
-    };
-    const juce::TemporaryFile temp(".mp4");
-    for (const auto& c : { Case { "", 900, "film failed, nothing was recorded" },
-                           Case { "", 1000, "film failed, nothing was recorded" },
-                           Case { "disk full", 50000, "film failed: disk full" } })
-    {
-        SCOPED_TRACE(c.flash);
-        const auto file = temp.getFile();
-        juce::MemoryBlock data(c.bytes, true);
-        ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
-
-        EditorRig rig;
-        auto& e = *rig.editor;
-        e.filming = true;
-        e.filmButton.label = "STOP";
-        e.filmButton.lit = true;
-        rig.processor->setFilmFiles({ {}, file.getFullPathName(), c.error });
-        rig.processor->filmEvent = true;
-        e.timerCallback();
-
-        EXPECT_EQ(e.flashText, c.flash);
-        EXPECT_FALSE(file.exists());
-        EXPECT_TRUE(rig.processor->copyFilmFiles().error.isEmpty());
-        EXPECT_FALSE(rig.processor->filmEvent.load());
-        EXPECT_FALSE(e.filming);
-        EXPECT_EQ(e.filmButton.label, "FILM");
-        EXPECT_FALSE(e.filmButton.lit);
-    }
-}
-
 TEST(EditorShell, RecordingLightsTheFilmButton)
 {
     EditorRig rig;

@@ -1,0 +1,266 @@
+// The FILM menu and the film look: shapes, container, template, title, artwork, mark, folder.
+#include "DevOverrides.h"
+#include "Editor.h"
+#include "ExternalOpen.h"
+#include "LookPanel.h"
+
+namespace
+{
+enum FilmItem
+{
+    kVertical = 1,
+    kSquare = 2,
+    kLandscape = 3,
+    kWindowSize = 4,
+    kChooseFolder = 20,
+    kOpenFolder = 21,
+    kMp4 = 10,
+    kMov = 11,
+    kTemplateFirst = 30,
+    kTitleArtist = 34,
+    kArtwork = 35,
+    kRemoveArtwork = 36,
+    kMark = 37,
+    kOpacityFirst = 38,
+};
+
+constexpr const char* kTemplateNames[4] = { "just the visuals", "cover card", "bottom strip",
+                                            "title only" };
+constexpr const char* kTemplateItems[4] = { "None, just the visuals",
+                                            "Cover card  (artwork and title)",
+                                            "Bottom strip  (small artwork, title)", "Title only" };
+constexpr const char* kOpacityItems[4] = { "100 %", "75 %", "50 %", "25 %" };
+constexpr int kShownTitleLength = 28;
+
+juce::String homeAsTilde(const juce::String& path)
+{
+    const auto home =
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
+    if (home.isNotEmpty() && (path == home || path.startsWith(home + "/")))
+        return "~" + path.substring(home.length());
+    return path;
+}
+} // namespace
+
+juce::String LirnEditor::shownFilmTitle(const juce::String& title, const juce::String& fileTitle)
+{
+    auto shown = title.isNotEmpty()       ? title
+                 : fileTitle.isNotEmpty() ? fileTitle + "  (from the file)"
+                                          : juce::String("not set");
+    if (shown.length() > kShownTitleLength)
+        shown = shown.substring(0, kShownTitleLength) + "...";
+    return shown;
+}
+
+juce::String LirnEditor::loadedFileTitle() const
+{
+    if (! isStandalone() || ! processor.player.loaded.load())
+        return {};
+    return titleFromFileName(processor.player.copyFileName());
+}
+
+void LirnEditor::startFilm(int format)
+{
+    const double scale = glContext.getRenderingScale();
+    filmSession.request(format, static_cast<int>(getWidth() * scale),
+                        static_cast<int>(getHeight() * scale),
+                        lirn::paletteAt(canvas.paletteIndex.load()));
+}
+
+void LirnEditor::showFilmMenu()
+{
+    auto& recorder = processor.recorder;
+    if (recorder.recording.load())
+    {
+        processor.filmStopRequest = true;
+        return;
+    }
+    // A new film waits until the last one is finished and reported.
+    if (recorder.finishing() || processor.filmStartRequest.load())
+    {
+        setFlash("the last film is still being finished", 3.0);
+        return;
+    }
+
+    const auto look = processor.copyFilmLook();
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader("FILM THE TILES");
+    menu.addItem(kVertical, "9:16  vertical  (Reels, TikTok, Shorts)");
+    menu.addItem(kSquare, "1:1  square");
+    menu.addItem(kLandscape, "16:9  landscape");
+    menu.addItem(kWindowSize, "window size");
+    menu.addSeparator();
+    const bool mp4 = processor.filmMp4.load();
+    menu.addItem(kMp4, ".mp4  (AAC audio, best for socials)", true, mp4);
+    menu.addItem(kMov, ".mov  (lossless PCM audio)", true, ! mp4);
+    menu.addSeparator();
+    menu.addSectionHeader("TEMPLATE");
+    for (int t = 0; t < 4; ++t)
+        menu.addItem(kTemplateFirst + t, kTemplateItems[t], true, look.templateIndex == t);
+    menu.addItem(kTitleArtist,
+                 "Title and artist...   " + shownFilmTitle(look.title, loadedFileTitle()));
+    const bool hasArt = look.artPath.isNotEmpty();
+    menu.addItem(kArtwork, hasArt ? "Artwork...   " + juce::File(look.artPath).getFileName()
+                                  : juce::String("Artwork..."));
+    if (hasArt)
+    {
+        menu.addItem(kRemoveArtwork, "Remove artwork");
+        juce::PopupMenu opacity;
+        for (int i = 0; i < 4; ++i)
+            opacity.addItem(kOpacityFirst + i, kOpacityItems[i], true,
+                            std::abs(look.artAlpha - (1.0f - 0.25f * i)) < 0.05f);
+        menu.addSubMenu("Artwork opacity", opacity);
+    }
+    menu.addItem(kMark, "Made with LIRN mark", true, look.showMark);
+    menu.addSeparator();
+    menu.addSectionHeader("SAVE TO  " + homeAsTilde(filmSession.folder().getFullPathName()));
+    menu.addItem(kChooseFolder, "Choose folder...");
+    menu.addItem(kOpenFolder, "Open films folder");
+
+    juce::Component::SafePointer<LirnEditor> safe(this);
+    menu.showMenuAsync(menuOpts(&filmButton),
+                       [safe](int result)
+                       {
+                           if (safe != nullptr && result != 0)
+                               safe->applyFilmMenuItem(result);
+                       });
+}
+
+void LirnEditor::applyFilmMenuItem(int id)
+{
+    auto look = processor.copyFilmLook();
+    const auto storeLook = [this, &look]
+    {
+        processor.setFilmLook(look);
+        writeState();
+    };
+    if (id >= kVertical && id <= kWindowSize)
+    {
+        startFilm(id == kWindowSize ? 0 : id);
+        setFlash("filming in HD, press STOP to finish", 4.0);
+    }
+    else if (id == kMp4 || id == kMov)
+        processor.filmMp4 = id == kMp4;
+    else if (id >= kTemplateFirst && id < kTemplateFirst + 4)
+    {
+        look.templateIndex = id - kTemplateFirst;
+        storeLook();
+        setFlash(juce::String("films: ") + kTemplateNames[look.templateIndex], 3.0);
+    }
+    else if (id == kTitleArtist)
+        editFilmLook();
+    else if (id == kArtwork)
+        chooseFilmArt();
+    else if (id == kRemoveArtwork)
+    {
+        look.artPath.clear();
+        storeLook();
+        setFlash("artwork removed", 2.0);
+    }
+    else if (id == kMark)
+    {
+        look.showMark = ! look.showMark;
+        storeLook();
+        setFlash(look.showMark ? "a small LIRN mark goes on your films" : "no mark on your films",
+                 3.0);
+    }
+    else if (id >= kOpacityFirst && id < kOpacityFirst + 4)
+    {
+        look.artAlpha = 1.0f - 0.25f * static_cast<float>(id - kOpacityFirst);
+        storeLook();
+        setFlash("artwork at " + juce::String(juce::roundToInt(look.artAlpha * 100.0f)) + " %",
+                 3.0);
+    }
+    else if (id == kChooseFolder)
+        chooseFilmFolder();
+    else if (id == kOpenFolder)
+    {
+        const auto dir = filmSession.folder();
+        dir.createDirectory();
+        lirn::openFolder(dir);
+    }
+}
+
+void LirnEditor::editFilmLook()
+{
+    const auto look = processor.copyFilmLook();
+    const auto title = look.title.isNotEmpty() ? look.title : loadedFileTitle();
+    auto panel = std::make_unique<LookPanel>(title, look.artist);
+    juce::Component::SafePointer<LirnEditor> safe(this);
+    panel->onDone = [safe](const juce::String& newTitle, const juce::String& artist)
+    {
+        if (safe == nullptr)
+            return;
+        auto changed = safe->processor.copyFilmLook();
+        changed.title = newTitle;
+        changed.artist = artist;
+        // A title is meant to be seen.
+        if (changed.templateIndex == 0)
+            changed.templateIndex = 1;
+        safe->processor.setFilmLook(changed);
+        safe->writeState();
+        safe->setFlash(newTitle.isEmpty() ? juce::String("no title on films")
+                                          : "films carry: " + newTitle,
+                       3.0);
+    };
+    juce::CallOutBox::launchAsynchronously(std::move(panel), filmButton.getScreenBounds(), nullptr);
+}
+
+void LirnEditor::chooseFilmArt()
+{
+    chooser = std::make_unique<juce::FileChooser>(
+        "Artwork for your films", juce::File::getSpecialLocation(juce::File::userPicturesDirectory),
+        "*.png;*.jpg;*.jpeg");
+    juce::Component::SafePointer<LirnEditor> safe(this);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode |
+                             juce::FileBrowserComponent::canSelectFiles,
+                         [safe](const juce::FileChooser& fc)
+                         {
+                             const auto file = fc.getResult();
+                             if (safe == nullptr || ! file.existsAsFile())
+                                 return;
+                             auto look = safe->processor.copyFilmLook();
+                             look.artPath = file.getFullPathName();
+                             safe->processor.setFilmLook(look);
+                             safe->writeState();
+                             safe->setFlash("artwork: " + file.getFileName(), 3.0);
+                         });
+}
+
+void LirnEditor::chooseFilmFolder()
+{
+    chooser =
+        std::make_unique<juce::FileChooser>("Where should LIRN save films?", filmSession.folder());
+    juce::Component::SafePointer<LirnEditor> safe(this);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode |
+                             juce::FileBrowserComponent::canSelectDirectories,
+                         [safe](const juce::FileChooser& fc)
+                         {
+                             const auto dir = fc.getResult();
+                             if (safe == nullptr || ! dir.isDirectory())
+                                 return;
+                             auto files = safe->processor.copyFilmFiles();
+                             files.folder = dir.getFullPathName();
+                             safe->processor.setFilmFiles(files);
+                             safe->prefs->file.setValue("filmDir", dir.getFullPathName());
+                             safe->prefs->file.saveIfNeeded();
+                             safe->setFlash("films go to " + dir.getFileName(), 4.0);
+                         });
+}
+
+void LirnEditor::applyFilmLookEnv(LirnProcessor::FilmLook& look)
+{
+    const auto text = environmentText("LIRN_FILM_LOOK");
+    if (! text)
+        return;
+    const auto fields = juce::StringArray::fromTokens(*text, "|", "");
+    const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : juce::String(); };
+    look.templateIndex = field(0).getIntValue();
+    look.title = field(1);
+    look.artist = field(2);
+    look.artPath = field(3);
+    look.showMark = field(4).getIntValue() != 0;
+    if (field(5).isNotEmpty())
+        look.artAlpha = field(5).getFloatValue();
+}

@@ -1,0 +1,193 @@
+#include "EditorRig.h"
+#include "FilmSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr auto kStandalone = juce::AudioProcessor::wrapperType_Standalone;
+
+juce::KeyPress letter(char c)
+{
+    return juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c));
+}
+
+void waitUntilFinished(lirnfilm::VideoRec& recorder)
+{
+    for (int i = 0; i < 2000 && ! recorder.finished.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(recorder.finished.load());
+}
+} // namespace
+
+TEST(FilmControls, TheLookFromTheEnvironment)
+{
+    struct Case
+    {
+        const char* value;
+        int templateIndex;
+        const char *title, *artist, *art;
+        bool mark;
+        float alpha;
+    };
+    const Case cases[] = {
+        { "2|Title", 2, "Title", "", "", false, 0.5f },
+        { "1|Night Drive|Someone|/path/cover.png|1|0.8", 1, "Night Drive", "Someone",
+          "/path/cover.png", true, 0.8f },
+        { "x|A||", 0, "A", "", "", false, 0.5f },
+    };
+    EditorRig rig;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const ScopedEnv env("LIRN_FILM_LOOK", c.value);
+        LirnProcessor::FilmLook look;
+        look.artAlpha = 0.5f;
+        look.artist = "old";
+        rig.editor->applyFilmLookEnv(look);
+        EXPECT_EQ(look.templateIndex, c.templateIndex);
+        EXPECT_EQ(look.title, c.title);
+        EXPECT_EQ(look.artist, c.artist);
+        EXPECT_EQ(look.artPath, c.art);
+        EXPECT_EQ(look.showMark, c.mark);
+        EXPECT_FLOAT_EQ(look.artAlpha, c.alpha);
+    }
+}
+
+TEST(FilmControls, MenuItemsChangeTheLookAndSaySo)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& p = *rig.processor;
+    const struct
+    {
+        int item;
+        const char* flash;
+    } steps[] = {
+        { 33, "films: title only" },
+        { 37, "a small LIRN mark goes on your films" },
+        { 39, "artwork at 75 %" },
+        { 11, "" },
+    };
+    for (const auto& s : steps)
+    {
+        e.flashText.clear();
+        e.applyFilmMenuItem(s.item);
+        EXPECT_EQ(e.flashText, s.flash) << s.item;
+    }
+    const auto look = p.copyFilmLook();
+    EXPECT_EQ(look.templateIndex, 3);
+    EXPECT_TRUE(look.showMark);
+    EXPECT_FLOAT_EQ(look.artAlpha, 0.75f);
+    EXPECT_FALSE(p.filmMp4.load());
+    e.applyFilmMenuItem(37);
+    EXPECT_EQ(e.flashText, "no mark on your films");
+
+    EXPECT_EQ(LirnEditor::shownFilmTitle(juce::String::repeatedString("a", 40), {}),
+              juce::String::repeatedString("a", 28) + "...");
+    EXPECT_EQ(LirnEditor::shownFilmTitle({}, "Night Drive"), "Night Drive  (from the file)");
+    EXPECT_EQ(LirnEditor::shownFilmTitle({}, {}), "not set");
+}
+
+TEST(FilmControls, AShapeAsksForAFilmOfItsSizeWithItsOverlay)
+{
+    EditorRig rig;
+    auto& p = *rig.processor;
+    auto look = p.copyFilmLook();
+    look.templateIndex = 2;
+    look.title = "Night Drive";
+    p.setFilmLook(look);
+    rig.editor->applyFilmMenuItem(1);
+    EXPECT_EQ(rig.editor->flashText, "filming in HD, press STOP to finish");
+    EXPECT_EQ(p.filmFormat.load(), 1);
+    const auto request = rig.editor->filmSession.takeStart();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->width, 1080);
+    EXPECT_EQ(request->height, 1920);
+    EXPECT_EQ(request->overlay.size(), 1080u * 1920u * 4u);
+    EXPECT_FALSE(rig.editor->filmSession.takeStart().has_value()) << "taken once";
+}
+
+TEST(FilmControls, FWhileFilmingStopsAndWhileFinishingOnlySaysSo)
+{
+    EditorRig rig(kStandalone);
+    auto& e = *rig.editor;
+    auto& recorder = rig.processor->recorder;
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto path = folder.getFile().getChildFile("a.mp4").getFullPathName();
+    ASSERT_TRUE(recorder.start(path.toRawUTF8(), 64, 64, 48000, 60, true));
+
+    EXPECT_TRUE(e.keyPressed(letter('f')));
+    EXPECT_TRUE(rig.processor->filmStopRequest.exchange(false));
+    recorder.stop();
+    waitUntilFinished(recorder);
+
+    // Not a new film while the last one is being finished and reported.
+    e.keyPressed(letter('f'));
+    EXPECT_EQ(e.flashText, "the last film is still being finished");
+    EXPECT_FALSE(rig.processor->filmStartRequest.load());
+    folder.getFile().deleteRecursively();
+}
+
+// A finished film is reported by its own path: nothing else is ever deleted.
+TEST(FilmControls, FinishedFilmsAreReportedByTheirOwnPaths)
+{
+    const juce::TemporaryFile temp(".mp4");
+    const auto file = temp.getFile();
+    struct Case
+    {
+        const char* error;
+        size_t bytes;
+        const char* flash;
+        bool kept;
+    };
+    for (const auto& c :
+         { Case { "", 900, "film failed, nothing was recorded", false },
+           Case { "", 1000, "film failed, nothing was recorded", false },
+           Case { "", 50000, "saved ", true },
+           Case { "could not write the film: No space left on device", 50000,
+                  "film failed: could not write the film: No space left on device", true } })
+    {
+        SCOPED_TRACE(c.flash);
+        juce::MemoryBlock data(c.bytes, true);
+        ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.reportFilm({ file.getFullPathName().toStdString(), c.error, 10, 0 });
+        EXPECT_TRUE(e.flashText.startsWith(c.flash)) << e.flashText;
+        EXPECT_EQ(file.exists(), c.kept);
+    }
+
+    // A film that did not start: the reason, and nothing touched.
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.filming = true;
+    rig.processor->setFilmFiles({ {}, file.getFullPathName(), "cannot write to /films" });
+    rig.processor->filmEvent = true;
+    e.timerCallback();
+    EXPECT_EQ(e.flashText, "film failed: cannot write to /films");
+    EXPECT_TRUE(rig.processor->copyFilmFiles().error.isEmpty());
+    EXPECT_FALSE(e.filming);
+    EXPECT_EQ(e.filmButton.label, "FILM");
+}
+
+TEST(FilmControls, GeneratedNamesNeverRepeat)
+{
+    const juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto time = juce::Time(2026, 0, 31, 10, 0, 5);
+    const auto first = newFilmFile(folder, time, true);
+    EXPECT_EQ(first.getFileName(), "LIRN 2026-01-31 10.00.05.mp4");
+    first.create();
+    EXPECT_EQ(newFilmFile(folder, time, true).getFileName(), "LIRN 2026-01-31 10.00.05 2.mp4");
+    EXPECT_EQ(newFilmFile(folder, time, false).getFileName(), "LIRN 2026-01-31 10.00.05.mov");
+    EXPECT_EQ(titleFromFileName("Night Drive.wav"), "Night Drive");
+    folder.deleteRecursively();
+}
