@@ -4,6 +4,7 @@
 #include "MeterData.h"
 #include "MeterVisualMath.h"
 #include "MeterVisuals.h"
+#include "VisualHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,13 @@ using namespace lirn;
 using lirntest::brightness;
 using lirntest::kGlHeight;
 using lirntest::kGlWidth;
+using lirntest::kRgb;
 using lirntest::pixelAt;
 
 namespace
 {
 // Every palette position white, so brightness shows where something was drawn.
 const Palette kWhite { "white", { 1, 1, 1 }, { 1, 1, 1 }, { 1, 1, 1 }, { 0, 0, 0 }, false };
-// Red at 0, green at 0.5, blue at 1, to tell palette positions apart.
-const Palette kRgb { "rgb", { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 0, 0, 0 }, false };
 
 constexpr float kX = 150, kY = 40, kW = 800, kH = 600; // the tile
 constexpr float kCx = kX + kW / 2, kCy = kY + kH / 2, kM = std::min(kW, kH);
@@ -59,19 +59,9 @@ protected:
 
     Ctx context(Gfx& g, const Palette& p, float dt)
     {
-        Ctx ctx { g };
-        ctx.features = &features;
-        ctx.meters = &meters;
-        ctx.palette = &p;
-        ctx.x = kX;
-        ctx.y = kY;
-        ctx.w = kW;
-        ctx.h = kH;
+        Ctx ctx = lirntest::tileContext(g, features, meters, p, kX, kY, kW, kH, hits);
         ctx.time = time;
         ctx.dt = dt;
-        ctx.lineWeight = 1;
-        ctx.ui = kUi;
-        ctx.hits = &hits;
         return ctx;
     }
 

@@ -18,6 +18,26 @@ inline const lirn::Palette kRgb {
     "rgb", { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 0, 0, 0 }, false
 };
 
+/** The context of one tile of the test frame: sensitivity and line weight 1, time 0. */
+inline lirn::Ctx tileContext(lirn::Gfx& g, const lirn::Features& features,
+                             const lirn::MeterData& meters, const lirn::Palette& palette, float x,
+                             float y, float w, float h, std::vector<lirn::Hit>& hits)
+{
+    lirn::Ctx ctx { g };
+    ctx.features = &features;
+    ctx.meters = &meters;
+    ctx.palette = &palette;
+    ctx.x = x;
+    ctx.y = y;
+    ctx.w = w;
+    ctx.h = h;
+    ctx.sensitivity = 1;
+    ctx.lineWeight = 1;
+    ctx.ui = lirn::tileUi(w, h);
+    ctx.hits = &hits;
+    return ctx;
+}
+
 struct VisualHarness
 {
     std::unique_ptr<lirn::Features> owned = std::make_unique<lirn::Features>();
@@ -35,20 +55,9 @@ struct VisualHarness
     lirn::Gfx& frame(lirn::Content& v, float dt)
     {
         lirn::Gfx& g = builtGfx();
-        lirn::Ctx ctx { g };
-        ctx.features = &features;
-        ctx.meters = &meters;
-        ctx.palette = palette;
-        ctx.x = x;
-        ctx.y = y;
-        ctx.w = w;
-        ctx.h = h;
+        lirn::Ctx ctx = tileContext(g, features, meters, *palette, x, y, w, h, hits);
         ctx.time = time;
         ctx.dt = dt;
-        ctx.sensitivity = 1;
-        ctx.lineWeight = 1;
-        ctx.ui = lirn::tileUi(w, h);
-        ctx.hits = &hits;
         v.draw(ctx);
         time += dt;
         return g;
