@@ -172,3 +172,14 @@ TEST_F(LandscapeTrace, LoomStaysFiniteAtLongStepsAndUnchangedAt60Fps)
         EXPECT_EQ(loom.vel[i], vel[i]) << i;
     }
 }
+
+TEST_F(LandscapeTrace, TideShowsAtLeastSixtyColumns)
+{
+    VisualHarness run;
+    run.loud();
+    run.w = 50; // narrower than 120 ui
+    V_Tide tide;
+    run.frames(tide, 99, 1.0f / 60);
+    // Two rects of two triangles a column.
+    EXPECT_EQ(lirntest::vertexCount(run.frame(tide, 1.0f / 60)), 60u * 2 * 6);
+}
