@@ -1,6 +1,8 @@
 // Curves that follow the spectrum or the level: coil, spiral, rose, loom and pendulum.
 #include "BandSampling.h"
 #include "Features.h"
+#include "Rays.h"
+#include "TileCentre.h"
 #include "TraceVisuals.h"
 
 #include <algorithm>
@@ -19,7 +21,8 @@ void V_Helix::draw(Ctx& ctx)
     const float* bands = ctx.features->bandLevel;
     setAdditive(g, true);
 
-    const float c = 0.06f * std::min(ctx.w, ctx.h), cx = ctx.x + 0.5f * ctx.w;
+    const auto [cx, cy, m] = tileCentre(ctx);
+    const float c = 0.06f * m;
     auto along = [](int j) { return static_cast<float>(j) / 159.0f; };
     auto turn = [&](int j) { return 0.1f * static_cast<float>(j) + 1.5f * ctx.time; };
     auto halfWidth = [&](float s) { return (0.9f * bandAt(bands, s) + 0.5f) * 0.2f * ctx.w; };
@@ -40,10 +43,9 @@ void V_Helix::draw(Ctx& ctx)
     for (int j = 0; j < 160; j += 8)
     {
         const float s = along(j), q = std::cos(turn(j)) * halfWidth(s);
-        clearLine();
-        add(cx + q, yAt(s));
-        add(cx - q, yAt(s));
-        strokeOne(g, colour(ctx, s), 0.5f * bandAt(bands, s) + 0.12f, ctx.lineWeight, false);
+        const RGB tint = colour(ctx, s);
+        const float a = 0.5f * bandAt(bands, s) + 0.12f;
+        segment(g, cx + q, yAt(s), tint, a, cx - q, yAt(s), tint, a, ctx.lineWeight);
     }
 }
 
@@ -51,8 +53,7 @@ void V_Spiral::draw(Ctx& ctx)
 {
     Gfx& g = ctx.gfx;
     setAdditive(g, true);
-    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
-    const float m = std::min(ctx.w, ctx.h);
+    const auto [cx, cy, m] = tileCentre(ctx);
     clearLine();
     for (int i = 0; i < 720; ++i)
     {
@@ -76,8 +77,7 @@ void V_Rose::draw(Ctx& ctx)
     for (int k = 0; k < 5; ++k)
         petal[k] = bandMean(f.bandLevel, 96 * k / 5, 96 * (k + 1) / 5);
 
-    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
-    const float m = std::min(ctx.w, ctx.h);
+    const auto [cx, cy, m] = tileCentre(ctx);
     const struct
     {
         float scale, phase, alpha, width;
@@ -120,7 +120,7 @@ void V_Loom::draw(Ctx& ctx)
     setAdditive(g, true);
 
     float drive[kStrings], force[kStrings];
-    const float m = std::min(ctx.w, ctx.h);
+    const float m = tileCentre(ctx).m;
     for (int i = 0; i < kStrings; ++i)
     {
         drive[i] = f.bandLevel[95 * i / 63];
@@ -158,8 +158,8 @@ void V_Harmonograph::draw(Ctx& ctx)
     ph[3] += 0.07f * ctx.dt;
 
     const float T = ctx.time;
-    const float E = (0.45f * f.level + 0.55f) * 0.42f * std::min(ctx.w, ctx.h) * 0.5f;
-    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
+    const auto [cx, cy, m] = tileCentre(ctx);
+    const float E = (0.45f * f.level + 0.55f) * 0.42f * m * 0.5f;
     const float fx0 = 2.0f + 0.3f * std::sin(0.07f * T);
     const float fx1 = 3.0f + 0.2f * std::sin(0.05f * T + 1.0f);
     const float fy0 = 3.01f + 1.2f * f.centroid;

@@ -4,6 +4,7 @@
 #include "BandSampling.h"
 #include "Features.h"
 #include "LandscapeVisuals.h"
+#include "TileCentre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ void V_Tide::draw(Ctx& ctx)
     for (int i = 0; i < shown; ++i)
         p = std::max(p, reach(envelope[N - 1 - i]));
     kGain.follow(gain, p, ctx.dt);
-    const float k = 0.46f * ctx.h * gain, cy = ctx.y + 0.5f * ctx.h;
+    const float k = 0.46f * ctx.h * gain, cy = tileCentre(ctx).cy;
 
     for (int i = 0; i < shown; ++i)
     {
@@ -103,7 +104,7 @@ void V_Bands::draw(Ctx& ctx)
     Gfx& g = ctx.gfx;
     const Features& f = *ctx.features;
     setAdditive(g, true);
-    const float c = 0.06f * std::min(ctx.w, ctx.h);
+    const float c = 0.06f * tileCentre(ctx).m;
     const float p = (ctx.w - 2.0f * c) / 64.0f, Yb = ctx.y + ctx.h - c;
     const float tall = (ctx.h - 2.0f * c) * 0.94f;
     for (int i = 0; i < 64; ++i)

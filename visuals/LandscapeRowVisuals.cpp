@@ -3,6 +3,8 @@
 #include "Features.h"
 #include "LandscapeVisuals.h"
 #include "Projection.h"
+#include "Rays.h"
+#include "TileCentre.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +45,7 @@ void V_Floor::draw(Ctx& ctx)
         }
     }
 
-    const float cx = ctx.x + 0.5f * ctx.w;
+    const float cx = tileCentre(ctx).cx;
     for (int k = rows.size(); k >= 1; --k)
     {
         const auto& row = rows[k - 1];
@@ -79,7 +81,7 @@ void V_Ridges::draw(Ctx& ctx)
         }
     }
 
-    const float gm = 0.08f * std::min(ctx.w, ctx.h);
+    const float gm = 0.08f * tileCentre(ctx).m;
     const float inner = ctx.h - 2.0f * gm;
     const float step = 0.8f * inner / 25.0f, a = -0.45f * inner;
     const int N = rows.size();
@@ -115,13 +117,14 @@ void V_Terrain::draw(Ctx& ctx)
     for (int i = 0; i < 48; ++i)
         row[static_cast<size_t>(i)] = bandAt(ctx.features->bandLevel, fraction(i, 47));
 
+    const auto [cx, cy, m] = tileCentre(ctx);
     Camera cam;
-    cam.cx = ctx.x + 0.5f * ctx.w;
-    cam.cy = ctx.y + 0.5f * ctx.h;
+    cam.cx = cx;
+    cam.cy = cy;
     cam.setYaw(0.28f * std::sin(0.08f * ctx.time));
     cam.pitchSin = 0.58103514f;
     cam.pitchCos = 0.8138785f;
-    cam.focal = 1.15f * std::min(ctx.w, ctx.h);
+    cam.focal = 1.15f * m;
 
     const int N = rows.size();
     auto value = [&](int r, int c) { return rows[r][static_cast<size_t>(c)]; };
@@ -178,9 +181,10 @@ void V_Contour::drawLevel(Ctx& ctx, float level)
         { 3, 2, -1, -1 },   { 0, 2, -1, -1 }, { 0, 1, 3, 2 },   { 1, 2, -1, -1 },
         { 3, 1, -1, -1 },   { 0, 1, -1, -1 }, { 3, 0, -1, -1 }, { -1, -1, -1, -1 },
     };
-    const float gm = 0.05f * std::min(ctx.w, ctx.h);
+    const float gm = 0.05f * tileCentre(ctx).m;
     const int N = rows.size();
     const RGB c = colour(ctx, level);
+    const float alpha = 0.65f * level + 0.25f;
     auto colX = [&](int i) { return ctx.x + gm + static_cast<float>(i) * (ctx.w - 2 * gm) / 55; };
     auto rowY = [&](int j)
     { return ctx.y + gm + static_cast<float>(j + 36 - N) * (ctx.h - 2 * gm) / 35; };
@@ -205,10 +209,7 @@ void V_Contour::drawLevel(Ctx& ctx, float level)
             for (int s = 0; s < 4 && kSegments[index][s] >= 0; s += 2)
             {
                 const P2 a = edge[kSegments[index][s]], b = edge[kSegments[index][s + 1]];
-                clearLine();
-                add(a.x, a.y);
-                add(b.x, b.y);
-                strokeOne(ctx.gfx, c, 0.65f * level + 0.25f, 1.1f * ctx.lineWeight, false);
+                segment(ctx.gfx, a.x, a.y, c, alpha, b.x, b.y, c, alpha, 1.1f * ctx.lineWeight);
             }
         }
     }

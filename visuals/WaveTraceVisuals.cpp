@@ -1,6 +1,8 @@
 // Traces of the waveform itself: trace, scatter, corona and glyph.
 #include "AutoGain.h"
 #include "Features.h"
+#include "Rays.h"
+#include "TileCentre.h"
 #include "TraceVisuals.h"
 
 #include <algorithm>
@@ -24,11 +26,10 @@ void V_Scope::draw(Ctx& ctx)
             break;
         }
 
-    const float gm = 0.06f * std::min(ctx.w, ctx.h), cy = ctx.y + 0.5f * ctx.h;
-    clearLine();
-    add(ctx.x + gm, cy);
-    add(ctx.x + ctx.w - gm, cy);
-    strokeOne(g, colour(ctx, 0.5f), 0.1f, ctx.lineWeight, false);
+    const auto [cx, cy, m] = tileCentre(ctx);
+    const float gm = 0.06f * m;
+    const RGB middle = colour(ctx, 0.5f);
+    segment(g, ctx.x + gm, cy, middle, 0.1f, ctx.x + ctx.w - gm, cy, middle, 0.1f, ctx.lineWeight);
 
     const float amp = 0.42f * ctx.h * (0.4f * ctx.sensitivity + 0.6f);
     const struct
@@ -58,8 +59,8 @@ void V_Stereo::draw(Ctx& ctx)
                  std::max(largestMagnitude(f.longL + kFirst, kDots),
                           largestMagnitude(f.longR + kFirst, kDots)),
                  ctx.dt);
-    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
-    const float reach = 0.46f * std::min(ctx.w, ctx.h), k = 0.7071f * gain;
+    const auto [cx, cy, m] = tileCentre(ctx);
+    const float reach = 0.46f * m, k = 0.7071f * gain;
     for (int i = 0; i < kDots; ++i)
     {
         const float L = f.longL[kFirst + i], R = f.longR[kFirst + i];
@@ -77,8 +78,8 @@ void V_Ring::draw(Ctx& ctx)
     const Features& f = *ctx.features;
     setAdditive(g, true);
 
-    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
-    const float R = 0.3f * std::min(ctx.w, ctx.h);
+    const auto [cx, cy, m] = tileCentre(ctx);
+    const float R = 0.3f * m;
     const float drive = 0.8f * ctx.sensitivity + 1.2f;
     const struct
     {
@@ -118,8 +119,8 @@ void V_Glyph::draw(Ctx& ctx)
 
     kGain.follow(gain, largestMagnitude(f.waveMono + kNow - tau, kPoints), ctx.dt);
     const float th = 0.1f * ctx.time, c = std::cos(th), s = std::sin(th);
-    const float cx = ctx.x + 0.5f * ctx.w, cy = ctx.y + 0.5f * ctx.h;
-    const float R = 0.42f * std::min(ctx.w, ctx.h);
+    const auto [cx, cy, m] = tileCentre(ctx);
+    const float R = 0.42f * m;
     clearLine();
     for (int j = 0; j < kPoints; ++j)
     {
