@@ -1,8 +1,9 @@
 // Headless canvas frames per second with glow and stars on, on Mesa's software rasteriser
 // through EGL: empty tiles, then "3 x 3" filled with meters and meter visuals, then "3 x 3"
 // twice over the ten meters 104 to 113, then "3 x 3" with the nine heaviest particle, geometric
-// and organic visuals, while pink-ish noise feeds the analyzer. Each frame is finished before
-// the next, as a display would force. Prints; judges nothing.
+// and organic visuals and with the nine heaviest landscapes and traces, while pink-ish noise feeds
+// the analyzer. Each frame is finished before the next, as a display would force. Prints; judges
+// nothing.
 
 #include "Canvas.h"
 #include "Contents.h"
@@ -91,6 +92,8 @@ int main()
     const std::vector<int> tenMeters { 104, 105, 106, 107, 108, 109, 110, 111, 112 };
     // The nine particle, geometric and organic visuals that take the most CPU per draw.
     const std::vector<int> heavyVisuals { 12, 10, 28, 22, 14, 19, 20, 21, 32 };
+    // Likewise of the spectrum landscapes and the waveform traces.
+    const std::vector<int> heavyTraces { 13, 0, 5, 2, 15, 6, 16, 3, 35 };
     for (const auto& [w, h] : { std::pair { 1100, 680 }, std::pair { 1080, 1920 } })
     {
         const double empty = measure(*analysis, w, h, kLayout2x2, std::vector<int>(4, -1));
@@ -100,7 +103,9 @@ int main()
         const double metersPlusOne =
             measure(*analysis, w, h, kLayout3x3, { 113, 104, 105, 106, 107, 108, 109, 110, 111 });
         const double visuals = measure(*analysis, w, h, kLayout3x3, heavyVisuals);
-        if (empty <= 0.0 || full <= 0.0 || meters <= 0.0 || metersPlusOne <= 0.0 || visuals <= 0.0)
+        const double traces = measure(*analysis, w, h, kLayout3x3, heavyTraces);
+        if (empty <= 0.0 || full <= 0.0 || meters <= 0.0 || metersPlusOne <= 0.0 ||
+            visuals <= 0.0 || traces <= 0.0)
             return 1;
         std::printf(
             "canvas %4d x %4d: empty %6.1f frames/s (%5.2f ms), 3 x 3 filled %6.1f frames/s "
@@ -112,6 +117,9 @@ int main()
         std::printf("canvas %4d x %4d: 3 x 3 heaviest particle, geometric and organic visuals "
                     "%6.1f frames/s (%5.2f ms), ratio to empty %.2f\n",
                     w, h, visuals, 1000.0 / visuals, visuals / empty);
+        std::printf("canvas %4d x %4d: 3 x 3 heaviest landscapes and traces %6.1f frames/s "
+                    "(%5.2f ms), ratio to empty %.2f\n",
+                    w, h, traces, 1000.0 / traces, traces / empty);
     }
     return 0;
 }
