@@ -12,18 +12,17 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     setLookAndFeel(&lookAndFeel);
 
     addAndMakeVisible(overlay);
-    // Buttons with empty actions open menus and panels that are not built yet.
     const std::pair<BarButton*, std::function<void()>> shown[] = {
         { &prevButton, [this] { stepPreset(-1); } },
         { &nextButton, [this] { stepPreset(+1); } },
-        { &presetButton, [] {} },
-        { &layoutButton, [] {} },
-        { &paletteButton, [] {} },
+        { &presetButton, [this] { showPresetMenu(); } },
+        { &layoutButton, [this] { showLayoutMenu(); } },
+        { &paletteButton, [this] { showPaletteMenu(); } },
         { &autoButton, [this] { cycleAuto(); } },
         { &filmButton, [this] { showFilmMenu(); } },
         { &hideButton, [this] { showChrome(false); } },
-        { &settingsButton, [] {} },
-        { &aboutButton, [] {} },
+        { &settingsButton, [this] { showSettings(); } },
+        { &aboutButton, [this] { showAbout(); } },
     };
     for (const auto& [button, click] : shown)
     {
@@ -101,6 +100,10 @@ LirnEditor::LirnEditor(LirnProcessor& p)
 LirnEditor::~LirnEditor()
 {
     processor.removeChangeListener(this);
+    // An open bubble's panel works on the canvas: it goes with the editor.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<juce::CallOutBox*>(getChildComponent(i)))
+            delete box;
     // The canvas frees its GL objects in the context's closing callback.
     glContext.detach();
     setLookAndFeel(nullptr);

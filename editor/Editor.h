@@ -9,6 +9,7 @@
 #include "Processor.h"
 #include "TileOverlay.h"
 #include "Timeline.h"
+#include "UserPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
@@ -75,6 +76,24 @@ public:
     void cycleAuto();
     /** Hands `tiles` to the canvas under its lock. */
     void sendTiles();
+    /** The AUTO button's label and accent for the canvas's auto-cycle period. */
+    void showAutoMode();
+    void showPresetMenu();
+    void showLayoutMenu();
+    void showPaletteMenu();
+    // User presets: the listing's entries name the files that load and delete act on.
+    juce::File presetDir() const;
+    std::vector<lirn::PresetFile> userPresets() const;
+    void savePresetAs();
+    void saveUserPreset(const juce::String& name);
+    /** False, with a flash, when the file cannot be read; nothing changes then. */
+    bool loadUserPreset(const lirn::PresetFile& preset);
+    void deleteUserPreset(const lirn::PresetFile& preset);
+    // Panels.
+    void showSettings();
+    void showAbout();
+    /** The update part of the About panel: "not checked yet", "up to date" or a new version. */
+    juce::String updateStatus() const;
     // Sources and transport.
     void applySource(int source, bool quiet);
     void updateTransport();
@@ -165,6 +184,10 @@ private:
     void applyDeveloperOverrides();
     void startFilmFromEnvironment();
     void setButtonVisibility();
+    /** The palette's accent on the twelve bar buttons that follow it. */
+    void colourButtons(int palette);
+    /** Shows a panel in a call-out bubble pointing at a bar button. */
+    void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);
     void paintFlash(juce::Graphics& g, int left, int edge);
     bool paintFileInfo(juce::Graphics& g, int edge);
     void repaintOverlay() { overlay.repaint(); }

@@ -1,7 +1,10 @@
-// Layouts, palettes and the tile list handed to the canvas.
+// Presets, layouts, palettes and the auto-cycle mode.
+#include "CanvasSettings.h"
 #include "Editor.h"
-
 #include "Palettes.h"
+#include "PresetTable.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -15,6 +18,38 @@ void LirnEditor::sendTiles()
     const juce::ScopedLock sl(canvas.lock);
     canvas.pendingTiles = tiles;
     canvas.tilesDirty = true;
+}
+
+void LirnEditor::applyPreset(int index)
+{
+    const auto& preset = lirn::kPresets[juce::jlimit(0, lirn::kNumPresets - 1, index)];
+    canvas.layoutIndex = preset.layout;
+    const int count = lirn::kLayouts[preset.layout].count;
+    tiles.assign(preset.tiles, preset.tiles + count);
+    presetName = preset.name;
+    setPalette(preset.palette);
+    sendTiles();
+    writeState();
+    repaint();
+}
+
+void LirnEditor::stepPreset(int direction)
+{
+    juce::StringArray names;
+    for (const auto& preset : lirn::kPresets)
+        names.add(preset.name);
+    const auto users = userPresets();
+    for (const auto& user : users)
+        names.add(user.name);
+
+    const int n = names.size();
+    const int j = names.indexOf(presetName);
+    const int k = j >= 0 ? (direction + j + n) % n : (direction > 0 ? 0 : n - 1);
+    if (k < lirn::kNumPresets)
+        applyPreset(k);
+    else if (! loadUserPreset(users[static_cast<size_t>(k - lirn::kNumPresets)]))
+        return; // its flash says why
+    setFlash(juce::String(k + 1) + " / " + juce::String(n), 1.5);
 }
 
 void LirnEditor::applyLayout(int index)
@@ -31,11 +66,9 @@ void LirnEditor::applyLayout(int index)
     repaint();
 }
 
-void LirnEditor::setPalette(int index)
+void LirnEditor::colourButtons(int palette)
 {
-    index = juce::jlimit(0, lirn::kNumPalettes - 1, index);
-    canvas.paletteIndex = index;
-    const auto accent = toColour(lirn::kPalettes[index].c2);
+    const auto accent = toColour(lirn::kPalettes[palette].c2);
     for (auto* button :
          { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton, &autoButton,
            &filmButton, &hideButton, &settingsButton, &aboutButton, &pauseButton, &ejectButton })
@@ -43,6 +76,37 @@ void LirnEditor::setPalette(int index)
         button->colour = accent;
         button->repaint();
     }
+}
+
+void LirnEditor::setPalette(int index)
+{
+    index = juce::jlimit(0, lirn::kNumPalettes - 1, index);
+    canvas.paletteIndex = index;
+    colourButtons(index);
     writeState();
     repaint();
+}
+
+void LirnEditor::showAutoMode()
+{
+    const int bars = canvas.autoBars.load();
+    autoButton.accent = bars > 0;
+    autoButton.label = bars > 0 ? "AUTO " + juce::String(bars) : juce::String("AUTO");
+    layoutBar();
+    autoButton.repaint();
+}
+
+void LirnEditor::cycleAuto()
+{
+    const auto* steps = std::begin(lirn::kAutoSteps);
+    const auto* end = std::end(lirn::kAutoSteps);
+    const auto* current = std::find(steps, end, canvas.autoBars.load());
+    // A value not in the list (a hand-edited state) turns the mode off.
+    const int next = (current == end || current + 1 == end) ? 0 : *(current + 1);
+    canvas.autoBars = next;
+    showAutoMode();
+    setFlash(next > 0 ? "visuals change every " + juce::String(next) + " bars"
+                      : juce::String("auto cycle off"),
+             2.5);
+    writeState();
 }

@@ -95,18 +95,19 @@ TEST(EditorShell, DeveloperTileOverrides)
         std::vector<int> expectTiles;
         int expectPalette;
     };
+    // Without LIRN_PALETTE the palette stays that of the state read first: control room's, 2.
     const Case cases[] = {
-        { "3,104", nullptr, nullptr, 1, { 3, 104 }, 0 },
-        { "3,104", "99", nullptr, 19, { 3, 104, 6, 9 }, 0 },
-        { "3,104", "-4", nullptr, 0, { 3 }, 0 },
+        { "3,104", nullptr, nullptr, 1, { 3, 104 }, 2 },
+        { "3,104", "99", nullptr, 19, { 3, 104, 6, 9 }, 2 },
+        { "3,104", "-4", nullptr, 0, { 3 }, 2 },
         { "22", nullptr, "5", 0, { 22 }, 5 },
         { "1,2,3", nullptr, "20", 7, { 1, 2, 3 }, 13 },
         { "1,2,3,4", nullptr, "-2", 9, { 1, 2, 3, 4 }, 0 },
         { "1,2,3,4,5", nullptr, "abc", 12, { 1, 2, 3, 4, 5, 12 }, 0 },
-        { "1,2,3,4,5,6", "abc", nullptr, 0, { 1 }, 0 },
-        { "1,2,3,4,5,6,7", nullptr, nullptr, 14, { 1, 2, 3, 4, 5, 6, 7, 35, 28 }, 0 },
-        { "9,8,7,6,5,4,3,2,1,0", nullptr, nullptr, 14, { 9, 8, 7, 6, 5, 4, 3, 2, 1 }, 0 },
-        { "x,101", nullptr, nullptr, 1, { 0, 101 }, 0 },
+        { "1,2,3,4,5,6", "abc", nullptr, 0, { 1 }, 2 },
+        { "1,2,3,4,5,6,7", nullptr, nullptr, 14, { 1, 2, 3, 4, 5, 6, 7, 35, 28 }, 2 },
+        { "9,8,7,6,5,4,3,2,1,0", nullptr, nullptr, 14, { 9, 8, 7, 6, 5, 4, 3, 2, 1 }, 2 },
+        { "x,101", nullptr, nullptr, 1, { 0, 101 }, 2 },
     };
     for (const auto& c : cases)
     {
@@ -135,11 +136,13 @@ TEST(EditorShell, LayoutAndPaletteOverridesNeedTheTileList)
     ScopedEnv tiles("LIRN_TILES", nullptr), layout("LIRN_LAYOUT", "3"),
         palette("LIRN_PALETTE", "4");
     EditorRig rig;
+    const std::vector<int> controlRoom { 6, 4, 100, 102, 104 };
     EXPECT_EQ(rig.editor->presetName, "control room");
-    EXPECT_EQ(rig.editor->tiles, std::vector<int> { 1 });
-    EXPECT_EQ(rig.editor->canvas.paletteIndex.load(), 0);
+    EXPECT_EQ(rig.editor->tiles, controlRoom);
+    EXPECT_EQ(rig.editor->canvas.layoutIndex.load(), 17);
+    EXPECT_EQ(rig.editor->canvas.paletteIndex.load(), 2);
     const juce::ScopedLock sl(rig.editor->canvas.lock);
-    EXPECT_EQ(rig.editor->canvas.pendingTiles, std::vector<int> { 1 });
+    EXPECT_EQ(rig.editor->canvas.pendingTiles, controlRoom);
 }
 
 TEST(EditorShell, FlashExpiresOnlyAfterItsTime)

@@ -157,7 +157,7 @@ TEST_F(Sources, TimelineDrawsTheWaveformAndThePlayHead)
     const auto image = e.timeline.createComponentSnapshot(e.timeline.getLocalBounds(), true, 1.0f);
 
     const auto background = juce::Colour(0xFF0D0D12);
-    const auto accent = LirnEditor::toColour(lirn::kPalettes[0].c2);
+    const auto accent = LirnEditor::toColour(lirn::kPalettes[e.canvas.paletteIndex.load()].c2);
     const int playX = static_cast<int>(std::lround(599 * 0.25));
     // Column 100 (loud, played), 250 (loud, ahead), 450 (silent): at 5 px above the middle.
     EXPECT_TRUE(pixel(image, 100, 10).getRed() > 0 || pixel(image, 100, 10).getGreen() > 0);

@@ -1,6 +1,9 @@
 // Loads the built VST3 and LV2 bundles through JUCE's plug-in hosting, the way a DAW does, and
-// checks that audio passes through bit for bit and that the state survives a save and reload.
+// checks that audio passes through bit for bit and that the state, with every choice an editor
+// makes, survives a save and reload.
 
+#include "CanvasSettings.h"
+#include "Editor.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +254,87 @@ TEST_P(HostedFormat, StateReloadsIdenticallyAndStaysBitExact)
                               << saved.toString() << "\nresaved:\n"
                               << resaved.toString();
     EXPECT_TRUE(bitExact(input, process(*second, input, rate, block)));
+}
+
+// The editor's choices travel in the state blob: made by an editor, restored through the VST3
+// wrapper into an instance, saved by the host, restored into a second instance and saved again,
+// then read back by a new editor. The host's blob is JUCE's VST3 state: the component's bytes in
+// base64 inside an XML element.
+juce::MemoryBlock asVst3HostState(const juce::MemoryBlock& component)
+{
+    juce::XmlElement head("VST3PluginState");
+    head.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary(head, state);
+    return state;
+}
+
+juce::MemoryBlock componentOfVst3HostState(const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock component;
+    if (const auto head = juce::AudioProcessor::getXmlFromBinary(state.getData(),
+                                                                 static_cast<int>(state.getSize())))
+        if (const auto* element = head->getChildByName("IComponent"))
+            component.fromBase64Encoding(element->getAllSubText());
+    return component;
+}
+
+TEST(HostedVst3, EditorChoicesSurviveTheHostsSaveAndRestore)
+{
+    juce::MemoryBlock made;
+    LirnProcessor maker;
+    maker.setFilmLook({ 2, "Title", "Artist", "/tmp/art.png", true, 0.5f });
+    {
+        LirnEditor editor(maker);
+        editor.applyPreset(36);
+        editor.applyLayout(12);
+        editor.tiles = { 22, 104, -1, 7, 113, 250 };
+        editor.sendTiles();
+        editor.setPalette(9);
+        float value = 0.5f;
+        for (const auto& setting : lirn::kCanvasSettings)
+            (editor.canvas.*setting.field) = value += 0.1f;
+        editor.canvas.targetIndex = 5;
+        editor.cycleAuto();
+        editor.presetName = "late mix";
+        editor.writeState();
+    }
+    maker.getStateInformation(made);
+
+    juce::MemoryBlock restored;
+    {
+        std::unique_ptr<juce::AudioPluginInstance> first, second;
+        ASSERT_NO_FATAL_FAILURE(instantiate(Format::vst3, 48000.0, 512, first));
+        const auto given = asVst3HostState(made);
+        first->setStateInformation(given.getData(), static_cast<int>(given.getSize()));
+        juce::MemoryBlock hosted;
+        first->getStateInformation(hosted);
+        ASSERT_NO_FATAL_FAILURE(instantiate(Format::vst3, 48000.0, 512, second));
+        second->setStateInformation(hosted.getData(), static_cast<int>(hosted.getSize()));
+        second->getStateInformation(restored);
+    }
+
+    LirnProcessor reader;
+    const auto component = componentOfVst3HostState(restored);
+    ASSERT_GT(component.getSize(), 0u);
+    reader.setStateInformation(component.getData(), static_cast<int>(component.getSize()));
+    LirnEditor editor(reader);
+    EXPECT_EQ(editor.canvas.layoutIndex.load(), 12);
+    EXPECT_EQ(editor.tiles, (std::vector<int> { 22, 104, -1, 7, 113, 250 }));
+    EXPECT_EQ(editor.canvas.paletteIndex.load(), 9);
+    float value = 0.5f;
+    for (const auto& setting : lirn::kCanvasSettings)
+        EXPECT_FLOAT_EQ((editor.canvas.*setting.field).load(), value += 0.1f) << setting.key;
+    EXPECT_EQ(editor.canvas.targetIndex.load(), 5);
+    EXPECT_EQ(editor.canvas.autoBars.load(), 4);
+    EXPECT_EQ(editor.presetName, "late mix");
+    const auto look = reader.copyFilmLook();
+    EXPECT_EQ(look.templateIndex, 2);
+    EXPECT_EQ(look.title, "Title");
+    EXPECT_EQ(look.artist, "Artist");
+    EXPECT_EQ(look.artPath, "/tmp/art.png");
+    EXPECT_TRUE(look.showMark);
+    EXPECT_FLOAT_EQ(look.artAlpha, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostedFormat, ::testing::Values(Format::vst3, Format::lv2),

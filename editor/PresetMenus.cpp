@@ -1,0 +1,107 @@
+// The PRESET, LAYOUT and PALETTE menus of the bar.
+#include "Editor.h"
+#include "PresetMenuIds.h"
+#include "PresetTable.h"
+
+namespace
+{
+const char* groupHeader(char group)
+{
+    return group == 'm' ? "VISUALS + METERS" : group == 'v' ? "VISUALS" : "METERS";
+}
+
+// Shows a menu from a bar button; the result reaches the editor only while it exists and
+// only for a chosen item.
+template <class Handler>
+void showFromBar(LirnEditor& editor, juce::PopupMenu& menu, BarButton& button, Handler handler)
+{
+    juce::Component::SafePointer<LirnEditor> safe(&editor);
+    menu.showMenuAsync(menuOpts(&button),
+                       [safe, handler](int result)
+                       {
+                           if (safe != nullptr && result != 0)
+                               handler(*safe, result);
+                       });
+}
+} // namespace
+
+void LirnEditor::showPresetMenu()
+{
+    using Item = lirn::PresetMenuItem;
+    juce::PopupMenu menu;
+    for (int i = 0; i < lirn::kNumPresets; ++i)
+    {
+        const auto& preset = lirn::kPresets[i];
+        if (i == 0 || preset.group != lirn::kPresets[i - 1].group)
+            menu.addSectionHeader(groupHeader(preset.group));
+        menu.addItem(lirn::presetMenuId({ Item::Kind::factory, i }), preset.name, true,
+                     presetName == preset.name);
+    }
+    // The entries captured now are the files the chosen item acts on.
+    const auto users = userPresets();
+    const int userCount = static_cast<int>(users.size());
+    if (userCount > 0)
+    {
+        menu.addSeparator();
+        menu.addSectionHeader("YOURS");
+        for (int i = 0; i < userCount; ++i)
+        {
+            const auto& name = users[static_cast<size_t>(i)].name;
+            menu.addItem(lirn::presetMenuId({ Item::Kind::load, i }), name, true,
+                         presetName == name);
+        }
+    }
+    menu.addSeparator();
+    menu.addItem(lirn::presetMenuId({ Item::Kind::save, 0 }), "save current as...");
+    if (userCount > 0)
+    {
+        juce::PopupMenu remove;
+        for (int i = 0; i < userCount; ++i)
+            remove.addItem(lirn::presetMenuId({ Item::Kind::remove, i }),
+                           users[static_cast<size_t>(i)].name);
+        menu.addSubMenu("delete", remove);
+    }
+
+    showFromBar(*this, menu, presetButton,
+                [users, userCount](LirnEditor& editor, int result)
+                {
+                    const auto item = lirn::presetMenuItem(result, userCount);
+                    switch (item.kind)
+                    {
+                        case Item::Kind::factory: editor.applyPreset(item.index); break;
+                        case Item::Kind::load:
+                            editor.loadUserPreset(users[static_cast<size_t>(item.index)]);
+                            break;
+                        case Item::Kind::remove:
+                            editor.deleteUserPreset(users[static_cast<size_t>(item.index)]);
+                            break;
+                        case Item::Kind::save: editor.savePresetAs(); break;
+                        case Item::Kind::none: break;
+                    }
+                });
+}
+
+void LirnEditor::showLayoutMenu()
+{
+    juce::PopupMenu menu;
+    const int current = canvas.layoutIndex.load();
+    for (int i = 0; i < lirn::kNumLayouts; ++i)
+    {
+        const auto& layout = lirn::kLayouts[i];
+        menu.addItem(i + 1, juce::String(layout.name) + "   (" + juce::String(layout.count) + ")",
+                     true, i == current);
+    }
+    showFromBar(*this, menu, layoutButton,
+                [](LirnEditor& editor, int result) { editor.applyLayout(result - 1); });
+}
+
+void LirnEditor::showPaletteMenu()
+{
+    juce::PopupMenu menu;
+    const int current = canvas.paletteIndex.load();
+    for (int i = 0; i < lirn::kNumPalettes; ++i)
+        menu.addColouredItem(i + 1, lirn::kPalettes[i].name, toColour(lirn::kPalettes[i].c2), true,
+                             i == current);
+    showFromBar(*this, menu, paletteButton,
+                [](LirnEditor& editor, int result) { editor.setPalette(result - 1); });
+}

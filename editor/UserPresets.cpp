@@ -1,0 +1,126 @@
+#include "UserPresets.h"
+
+#include "GuardedJson.h"
+#include "Layouts.h"
+#include "Palettes.h"
+#include "PresetTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace lirn
+{
+namespace
+{
+juce::File dataHome()
+{
+    // Relative paths are ignored, as the XDG rules ask.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"))
+        if (const auto dir = juce::String::fromUTF8(xdg); juce::File::isAbsolutePath(dir))
+            return juce::File(dir);
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+        .getChildFile(".local/share");
+}
+
+std::vector<int> tilesFrom(const juce::var& value)
+{
+    std::vector<int> tiles;
+    if (const auto* array = value.getArray())
+        for (const auto& entry : *array)
+        {
+            if (tiles.size() == static_cast<size_t>(kMaxTiles))
+                break;
+            // Any other id shows a flare or, when negative, nothing; a non-number is a flare.
+            tiles.push_back(storedInt(entry, -1, 1 << 20, 1));
+        }
+    return tiles;
+}
+} // namespace
+
+juce::File userPresetFolder()
+{
+    const auto folder = dataHome().getChildFile("Quenmoor/LIRN/presets");
+    folder.createDirectory();
+    return folder;
+}
+
+std::vector<PresetFile> listPresetFiles(const juce::File& folder)
+{
+    std::vector<PresetFile> presets;
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.json"))
+        presets.push_back({ file.getFileNameWithoutExtension(), file });
+    std::sort(presets.begin(), presets.end(),
+              [](const PresetFile& a, const PresetFile& b)
+              { return a.name.compareIgnoreCase(b.name) < 0; });
+    return presets;
+}
+
+juce::String presetJson(const PresetLook& look)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var json(object);
+    object->setProperty("layout", look.layout);
+    object->setProperty("palette", look.palette);
+    juce::Array<juce::var> tiles;
+    for (const int id : look.tiles)
+        tiles.add(id);
+    object->setProperty("tiles", tiles);
+    for (size_t i = 0; i < look.settings.size(); ++i)
+        // Four decimals: the panel steps by 0.01, and a float's tail would only clutter the file.
+        object->setProperty(kCanvasSettings[i].key,
+                            std::round(static_cast<double>(look.settings[i]) * 1e4) / 1e4);
+    return juce::JSON::toString(json, false).replace("\r\n", "\n") + "\n";
+}
+
+PresetLook presetFromJson(const juce::var& object)
+{
+    PresetLook look;
+    look.layout = storedInt(object["layout"], 0, kNumLayouts - 1, 0);
+    look.palette = storedInt(object["palette"], 0, kNumPalettes - 1, 0);
+    look.tiles = fitTiles(tilesFrom(object["tiles"]), look.layout);
+    for (size_t i = 0; i < look.settings.size(); ++i)
+    {
+        const auto& setting = kCanvasSettings[i];
+        look.settings[i] = storedFloat(object[setting.key], setting.minimum, setting.maximum,
+                                       setting.presetDefault);
+    }
+    return look;
+}
+
+PresetRead readPresetFile(const juce::File& file)
+{
+    const auto parsed = readGuardedJsonFile(file);
+    if (! parsed.ok())
+        return { {}, parsed.error };
+    if (parsed.value.getDynamicObject() == nullptr) // arrays count as objects to juce::var
+        return { {}, "not a JSON object" };
+    return { presetFromJson(parsed.value), {} };
+}
+
+PresetWrite writePresetFile(const juce::File& folder, const juce::String& name,
+                            const PresetLook& look)
+{
+    const auto stem = juce::File::createLegalFileName(name.trim());
+    if (stem.isEmpty())
+        return { {}, "the name has no usable characters" };
+    if (! folder.isDirectory())
+        return { {}, "no preset folder" };
+    const auto target = folder.getChildFile(stem + ".json");
+    // Hidden and not "*.json", so a temporary left by a crash is never listed as a preset.
+    const juce::TemporaryFile temporary(
+        target, folder.getChildFile("." + stem + ".part").getNonexistentSibling(false));
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (! out.openedOk() || ! out.writeText(presetJson(look), false, false, "\n"))
+            return { {}, "cannot write in the preset folder" };
+        out.flush();
+        if (out.getStatus().failed())
+            return { {}, "cannot write in the preset folder" };
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return { {}, "cannot replace the old preset" };
+    return { target, {} };
+}
+
+} // namespace lirn
