@@ -118,6 +118,7 @@ void LirnEditor::showFilmMenu()
     menu.addItem(kChooseFolder, "Choose folder...");
     menu.addItem(kOpenFolder, "Open films folder");
 
+    menu.setLookAndFeel(&lookAndFeel);
     juce::Component::SafePointer<LirnEditor> safe(this);
     menu.showMenuAsync(menuOpts(&filmButton),
                        [safe](int result)

@@ -15,6 +15,8 @@ const char* groupHeader(char group)
 template <class Handler>
 void showFromBar(LirnEditor& editor, juce::PopupMenu& menu, BarButton& button, Handler handler)
 {
+    // The editor's style is not JUCE's default: other windows in the host keep theirs.
+    menu.setLookAndFeel(&editor.lookAndFeel);
     juce::Component::SafePointer<LirnEditor> safe(&editor);
     menu.showMenuAsync(menuOpts(&button),
                        [safe, handler](int result)
