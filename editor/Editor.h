@@ -197,6 +197,8 @@ private:
     void tickFilm();
     void tickAutoCycle();
     void tickSilence(double nowSeconds);
+    /** Follows a change of the default output and hints once when no audio arrives. */
+    void tickSystemAudio(double nowSeconds);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LirnEditor)
 };

@@ -42,6 +42,7 @@ void LirnEditor::timerCallback()
 
     expireFlash(t);
     tickFilm();
+    tickSystemAudio(t);
 
     const auto presetLabel = presetName.toUpperCase();
     if (presetLabel != presetButton.label)

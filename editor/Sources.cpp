@@ -37,9 +37,11 @@ juce::String openDialogPatterns()
 }
 
 // Starts the capture of everything the computer plays; false with the reason when it cannot.
-bool startSystemCapture(lirnsys::SystemAudio&, juce::String& error)
+bool startSystemCapture(lirnsys::SystemAudio& capture, juce::String& error)
 {
-    error = "no capture of the computer's output in this build";
+    if (capture.isRunning() || capture.start())
+        return true;
+    error = capture.error;
     return false;
 }
 } // namespace
@@ -78,8 +80,11 @@ void LirnEditor::applySource(int source, bool quiet)
             announce = false;
         }
     }
-    if (processor.source.load() != 1)
+    if (processor.source.load() != 1 || source != 1)
+    {
         processor.source = 0;
+        processor.systemAudio.stop();
+    }
 
     const bool system = processor.source.load() == 1;
     sourceButton.label = system ? "SYSTEM" : "INPUT";

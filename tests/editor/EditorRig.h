@@ -36,6 +36,17 @@ private:
     std::optional<std::string> previous;
 };
 
+/** A fresh home folder for a scope: a preferences file that no earlier test has written. */
+struct FreshHome
+{
+    ~FreshHome() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("lirn-home", "", false);
+    bool made = folder.createDirectory().wasOk();
+    ScopedEnv home { "HOME", folder.getFullPathName().toRawUTF8() };
+};
+
 /** A processor of the given wrapper type with an editor that is never put on screen. */
 struct EditorRig
 {

@@ -170,9 +170,10 @@ TEST_F(Sources, TimelineDrawsTheWaveformAndThePlayHead)
 
 TEST_F(Sources, SourceSwitchReportsWhatItListensTo)
 {
+    ScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/lirn/native");
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
-    e.sourceButton.onClick(); // to SYSTEM: no capture here, so it falls back to the input
+    e.sourceButton.onClick(); // to SYSTEM: no sound server here, so it falls back to the input
     EXPECT_EQ(rig.processor->source.load(), 0);
     EXPECT_TRUE(e.flashText.startsWith("system audio: ")) << e.flashText;
     EXPECT_EQ(e.sourceButton.label, "INPUT");
