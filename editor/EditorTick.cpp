@@ -1,6 +1,7 @@
 // The 20 Hz tick that polls the processor and the canvas.
 #include "Editor.h"
 #include "ExternalOpen.h"
+#include "StandaloneHooks.h"
 
 #include <cstdio>
 
@@ -38,6 +39,9 @@ void LirnEditor::timerCallback()
             maxSize = size;
             setResizeLimits(520, 320, maxSize.width, maxSize.height);
         }
+        if (isStandalone() && lirnStandaloneTick != nullptr)
+            if (const auto message = lirnStandaloneTick(); message.isNotEmpty())
+                setFlash(message, 7.0);
     }
 
     expireFlash(t);

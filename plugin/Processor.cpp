@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "AudioFileOpen.h"
+#include "StandaloneHooks.h"
 #include "StateBlob.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ LirnProcessor::LirnProcessor(EditorFactory editorFactory)
       filmAudio(2 * kScratchMargin)
 {
     meterTimer.startTimer(kMeterTimerMs);
+    if (isStandalone() && lirnStandaloneHook != nullptr)
+        lirnStandaloneHook(*this);
     loadAuditionFile();
 }
 
