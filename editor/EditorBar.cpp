@@ -8,6 +8,31 @@
 namespace
 {
 constexpr int kBarHeight = 34;
+constexpr int kNarrowBelow = 880;
+
+// Whether the full bar fits without two buttons overlapping: the left group from the preset
+// buttons on, against the right group with UPDATE when it is due.
+bool fullBarFits(const LirnEditor& e)
+{
+    int right = e.getWidth() - 14;
+    for (const auto* button : { &e.aboutButton, &e.settingsButton, &e.hideButton, &e.filmButton,
+                                &e.autoButton, &e.paletteButton, &e.layoutButton })
+        right -= button->preferredWidth();
+    if (e.updateAvailable)
+        right -= e.updateButton.preferredWidth();
+
+    // The left group as layoutBar places it after the preset buttons, which end at 288.
+    int x = 300, left = 288;
+    if (e.isStandalone())
+        for (const auto* button : { &e.sourceButton, &e.pinButton })
+        {
+            left = x + button->preferredWidth();
+            x = left + 8;
+        }
+    if (e.processor.player.loaded.load())
+        left = x + e.pauseButton.preferredWidth() + 2 + e.ejectButton.preferredWidth();
+    return left <= right;
+}
 } // namespace
 
 juce::String mmss(double seconds)
@@ -29,7 +54,8 @@ void LirnEditor::layoutBar()
         button->setBounds(x, 0, w, kBarHeight);
     }
 
-    prevButton.setBounds(84, 0, 26, kBarHeight);
+    // 22 wide, not 26: a 26-wide "<" would reach 4 px into the preset button.
+    prevButton.setBounds(84, 0, 22, kBarHeight);
     presetButton.setBounds(106, 0, 156, kBarHeight);
     nextButton.setBounds(262, 0, 26, kBarHeight);
 
@@ -48,7 +74,8 @@ void LirnEditor::layoutBar()
 
 void LirnEditor::setButtonVisibility()
 {
-    const bool narrow = getWidth() < 880;
+    // Narrow also when the full bar would overlap itself: the same buttons go.
+    const bool narrow = getWidth() < kNarrowBelow || ! fullBarFits(*this);
     const bool full = ! chromeHidden && ! narrow;
     for (auto* button : { &prevButton, &nextButton, &presetButton, &layoutButton, &paletteButton,
                           &autoButton, &filmButton, &hideButton })

@@ -23,12 +23,15 @@ TEST(EditorBar, NarrowWindowsKeepOnlySettingsAndAbout)
         juce::AudioProcessor::WrapperType wrapper;
         int width;
         bool updateAvailable;
+        bool wide;
     };
+    // At 880 the stand-alone bar with UPDATE would overlap itself: it is narrow there.
     for (const auto& c :
-         { Case { kPlugin, 879, true }, Case { kPlugin, 880, true }, Case { kPlugin, 880, false },
-           Case { kStandalone, 879, false }, Case { kStandalone, 880, true } })
+         { Case { kPlugin, 879, true, false }, Case { kPlugin, 880, true, true },
+           Case { kPlugin, 880, false, true }, Case { kStandalone, 879, false, false },
+           Case { kStandalone, 880, false, true }, Case { kStandalone, 880, true, false } })
     {
-        const bool wide = c.width >= 880;
+        const bool wide = c.wide;
         const bool standalone = c.wrapper == kStandalone;
         SCOPED_TRACE(testing::Message() << c.width << (standalone ? " stand-alone" : " plug-in"));
         EditorRig rig(c.wrapper);
@@ -94,7 +97,7 @@ TEST(EditorBar, LeftGroupFollowsThePresetButtons)
         EditorRig rig(kStandalone);
         auto& e = *rig.editor;
         e.setSize(c.width, 600);
-        EXPECT_EQ(e.prevButton.getBounds(), juce::Rectangle<int>(84, 0, 26, 34));
+        EXPECT_EQ(e.prevButton.getBounds(), juce::Rectangle<int>(84, 0, 22, 34));
         EXPECT_EQ(e.presetButton.getBounds(), juce::Rectangle<int>(106, 0, 156, 34));
         EXPECT_EQ(e.nextButton.getBounds(), juce::Rectangle<int>(262, 0, 26, 34));
         EXPECT_EQ(e.sourceButton.getBounds(),
@@ -194,4 +197,52 @@ TEST(EditorBar, MinutesAndSeconds)
     for (const auto& c : { Case { 65.7, "1:05" }, Case { 0.0, "0:00" }, Case { 3725.0, "62:05" },
                            Case { -3.0, "0:00" }, Case { 59.999, "0:59" } })
         EXPECT_EQ(mmss(c.seconds), c.text) << c.seconds;
+}
+
+TEST(EditorBar, NoTwoButtonsOverlapAtAnyWidth)
+{
+    for (const auto wrapper : { kPlugin, kStandalone })
+        for (const bool update : { false, true })
+            for (const bool loaded : { false, true })
+            {
+                SCOPED_TRACE(testing::Message()
+                             << (wrapper == kStandalone ? "stand-alone" : "plug-in")
+                             << (update ? ", UPDATE" : "") << (loaded ? ", a file loaded" : ""));
+                EditorRig rig(wrapper);
+                auto& e = *rig.editor;
+                // The longest labels the buttons take.
+                e.sourceButton.label = "SYSTEM";
+                e.pinButton.label = "UNPIN";
+                e.filmButton.label = "STOP";
+                e.autoButton.label = "AUTO 16";
+                e.processor.player.loaded = loaded;
+                e.updateAvailable = update;
+                const std::vector<BarButton*> all = {
+                    &e.updateButton, &e.prevButton,     &e.nextButton,  &e.presetButton,
+                    &e.layoutButton, &e.paletteButton,  &e.autoButton,  &e.filmButton,
+                    &e.hideButton,   &e.settingsButton, &e.aboutButton, &e.pauseButton,
+                    &e.ejectButton,  &e.sourceButton,   &e.pinButton
+                };
+                int fullFrom = 0;
+                for (int width = 520; width <= 1600; ++width)
+                {
+                    e.setSize(width, 600);
+                    std::vector<juce::Rectangle<int>> shown;
+                    for (auto* button : all)
+                        if (button->isVisible())
+                            shown.push_back(button->getBounds());
+                    for (size_t i = 0; i < shown.size(); ++i)
+                        for (size_t j = i + 1; j < shown.size(); ++j)
+                            ASSERT_FALSE(shown[i].intersects(shown[j]))
+                                << "at " << width << ": " << shown[i].toString() << " and "
+                                << shown[j].toString();
+                    if (e.layoutButton.isVisible() && fullFrom == 0)
+                        fullFrom = width;
+                    ASSERT_TRUE(fullFrom == 0 || e.layoutButton.isVisible())
+                        << "the full bar stays at " << width;
+                }
+                EXPECT_EQ(e.updateButton.isVisible(), update) << "shown at 1600";
+                EXPECT_GE(fullFrom, 880);
+                EXPECT_LE(fullFrom, 1200) << "the full bar is dropped only where it cannot fit";
+            }
 }
