@@ -14,14 +14,16 @@ using namespace lirn::test;
 
 namespace
 {
-// A user-preset folder of its own for one test.
+// A user-preset folder of its own for one test. CTest runs test programs side by side: the name
+// carries the process and the folder exists at once, so no two tests can pick the same one.
 struct PresetFolder
 {
     PresetFolder()
         : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("lirn-user-presets", "")),
+                   .getNonexistentChildFile("lirn-user-presets-" + juce::String(::getpid()), "")),
           env("XDG_DATA_HOME", root.getFullPathName().toRawUTF8())
     {
+        root.createDirectory();
     }
     ~PresetFolder()
     {
