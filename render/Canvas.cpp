@@ -8,6 +8,11 @@ using namespace juce::gl;
 
 namespace lirn
 {
+namespace
+{
+// Dither patterns cycle after this many frames; small, so the shader's hash stays precise.
+constexpr uint32_t kDitherPatterns = 64;
+} // namespace
 
 Canvas::Canvas(AnalysisSource analysisSource, const ContentRegistry& contents)
     : source(analysisSource), registry(contents), meterData(analysisSource.meters.data)
@@ -38,6 +43,7 @@ void Canvas::newOpenGLContextCreated()
         pendingTiles = currentTiles;
     tilesDirty = true;
     lastFrameTime = 0.0;
+    frameNumber = 0;
 }
 
 void Canvas::openGLContextClosing()
@@ -89,6 +95,8 @@ void Canvas::renderFrame(double width, double height, double scale, unsigned tar
     applyPending();
     autoCycle();
     serviceFilm(now);
+    // The same frame number gives the same dither, so the same input gives the same film.
+    gfx.ditherSeed = static_cast<float>(frameNumber++ % kDitherPatterns);
 
     const int W = std::max(static_cast<int>(width), 8);
     const int H = std::max(static_cast<int>(height), 8);

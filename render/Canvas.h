@@ -113,6 +113,8 @@ public:
     std::vector<unsigned char> overlayPixels;
     int offlineFrame = -1;
 
+    /** Frames rendered since the context was created; seeds the dither. */
+    uint32_t frameNumber = 0;
     uint32_t rng = 0;
     int barCount = 0;
 

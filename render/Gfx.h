@@ -91,6 +91,8 @@ public:
     void blurPass(juce::OpenGLFrameBuffer& src, juce::OpenGLFrameBuffer& dst, float dx, float dy);
 
     std::vector<unsigned char> scratchBytes;
+    /** Picks the composite's dither pattern; the canvas changes it every frame. */
+    float ditherSeed = 0.0f;
     int sceneW = 0, sceneH = 0;
     int viewW = 1, viewH = 1;
     std::vector<float> scratchPoints, scratchColours;

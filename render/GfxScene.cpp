@@ -117,6 +117,7 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     glUniform1f(uniform("uTime"), time);
     glUniform1f(uniform("uStars"), stars);
     glUniform1f(uniform("uAspect"), static_cast<float>(w) / static_cast<float>(h));
+    glUniform1f(uniform("uSeed"), ditherSeed);
     drawFullScreenQuad(*compositeProgram);
 
     glActiveTexture(GL_TEXTURE0);

@@ -44,6 +44,7 @@ const char* const kBlurFragment = "uniform sampler2D uTex; uniform vec2 uDir; va
 const char* const kCompositeFragment =
     "uniform sampler2D uScene; uniform sampler2D uBloom; uniform vec3 uBg;\n"
     "uniform float uGlow; uniform float uTime; uniform float uStars; uniform float uAspect;\n"
+    "uniform float uSeed;\n"
     "varying vec2 vUv;\n"
     "float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }\n"
     "void main() {\n"
@@ -62,6 +63,10 @@ const char* const kCompositeFragment =
     "}\n"
     "}\n"
     "vec3 col = bg * (1.0 - s.a) + s.rgb + b * uGlow;\n"
+    // About one 8-bit step of triangular noise, fixed by pixel and frame: it breaks the
+    // vignette's bands on near-black backgrounds, which 4:2:0 H.264 would otherwise widen.
+    "vec2 p = gl_FragCoord.xy + vec2(uSeed * 7.31, uSeed * 3.17);\n"
+    "col += (hash(p) + hash(p + vec2(19.19, 47.77)) - 1.0) / 255.0;\n"
     "gl_FragColor = vec4(col, 1.0); }\n";
 
 std::unique_ptr<juce::OpenGLShaderProgram>

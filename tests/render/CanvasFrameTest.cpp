@@ -150,9 +150,9 @@ TEST_F(CanvasTest, EachTileIsClippedToItsInnerRectangle)
     setTiles({ 1, -1, -1, -1 });
     session->renderFrame();
     const auto frame = session->readFrame();
-    EXPECT_EQ(brightness(pixelAt(frame, 300, 200)), 765);
-    EXPECT_EQ(brightness(pixelAt(frame, 548, 200)), 765);
-    EXPECT_EQ(brightness(pixelAt(frame, 300, 355)), 765);
+    EXPECT_GE(brightness(pixelAt(frame, 300, 200)), 762); // dither: one step a channel
+    EXPECT_GE(brightness(pixelAt(frame, 548, 200)), 762); // dither: one step a channel
+    EXPECT_GE(brightness(pixelAt(frame, 300, 355)), 762); // dither: one step a channel
     for (const auto& [x, y] : { std::pair { 300, 20 }, { 600, 200 }, { 300, 400 }, { 552, 200 } })
         EXPECT_LT(brightness(pixelAt(frame, x, y)), 100) << x << ", " << y;
 }
@@ -188,9 +188,10 @@ TEST_F(CanvasTest, PaletteIndicesWrap)
         const auto px = pixelAt(session->readFrame(), 275, 200);
         const float k =
             1.0f - 0.55f * (0.25f * 0.25f + (200.5f / 680 - 0.5f) * (200.5f / 680 - 0.5f));
-        EXPECT_NEAR(px.r, c.r * k, 1.0f);
-        EXPECT_NEAR(px.g, c.g * k, 1.0f);
-        EXPECT_NEAR(px.b, c.b * k, 1.0f);
+        // One step of rounding and one of dither.
+        EXPECT_NEAR(px.r, c.r * k, 2.0f);
+        EXPECT_NEAR(px.g, c.g * k, 2.0f);
+        EXPECT_NEAR(px.b, c.b * k, 2.0f);
     }
 }
 

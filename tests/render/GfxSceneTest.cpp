@@ -115,9 +115,9 @@ TEST(GfxScene, GlowZeroAddsNoBloom)
     const auto dark = composite(square, kBlack, 0, 0);
     const auto glowing = composite(square, kBlack, 1.05f, 0);
     ASSERT_TRUE(dark.isValid());
-    EXPECT_EQ(brightness(pixelAt(dark, 550, 340)), 765);
-    EXPECT_EQ(brightness(pixelAt(glowing, 550, 340)), 765);
-    EXPECT_EQ(brightness(pixelAt(dark, 494, 340)), 0);
+    EXPECT_GE(brightness(pixelAt(dark, 550, 340)), 762);    // dither: one step a channel
+    EXPECT_GE(brightness(pixelAt(glowing, 550, 340)), 762); // dither: one step a channel
+    EXPECT_LE(brightness(pixelAt(dark, 494, 340)), 3);      // dither: one step a channel
     EXPECT_GT(brightness(pixelAt(glowing, 494, 340)), 30) << "bloom spreads past the edge";
 }
 
@@ -156,7 +156,7 @@ TEST(GfxScene, PrimitivesCoverTheirPixels)
         const auto frame = composite(c.draw, kBlack, 0, 0);
         ASSERT_TRUE(frame.isValid());
         EXPECT_GT(brightness(pixelAt(frame, c.inX, c.inY)), 700);
-        EXPECT_EQ(brightness(pixelAt(frame, c.outX, c.outY)), 0);
+        EXPECT_LE(brightness(pixelAt(frame, c.outX, c.outY)), 3); // dither: one step a channel
     }
 }
 
