@@ -151,7 +151,9 @@ void LirnEditor::paint(juce::Graphics& g)
     g.setColour(palette < 0 ? kBarHot : toColour(lirn::kPalettes[palette % 14].c2));
     g.fillRect(70, 15, 4, 4);
 
-    const auto& leftOf = pinButton.isVisible()      ? pinButton
+    // The flash starts after the last button of the left group, the transport's included.
+    const auto& leftOf = ejectButton.isVisible()    ? ejectButton
+                         : pinButton.isVisible()    ? pinButton
                          : sourceButton.isVisible() ? sourceButton
                                                     : nextButton;
     const int left = leftOf.getRight() + 10;

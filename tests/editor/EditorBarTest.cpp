@@ -187,6 +187,28 @@ TEST(EditorBar, FlashTextIsCentredBetweenTheGroups)
     EXPECT_NEAR((ink.getStart() + ink.getEnd()) / 2.0, centre, 3.0);
 }
 
+TEST(EditorBar, FlashTextNeverLandsOnTheTransport)
+{
+    EditorRig rig(kStandalone);
+    auto& e = *rig.editor;
+    e.processor.player.loaded = true;
+    e.setFlash("saved a preset with a long name", 10.0);
+    for (int width = 520; width <= 1600; width += 20)
+    {
+        e.setSize(width, 400);
+        juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            e.paint(g);
+        }
+        // Flash or file name and time: whatever the bar paints after the transport buttons.
+        for (int x = 80; x < e.ejectButton.getRight(); ++x)
+            for (int y = 0; y < 34; ++y)
+                ASSERT_TRUE(image.getPixelAt(x, y) == kBarBg)
+                    << "ink at " << x << " over the left group at width " << width;
+    }
+}
+
 TEST(EditorBar, MinutesAndSeconds)
 {
     struct Case
