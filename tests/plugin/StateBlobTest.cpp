@@ -61,7 +61,20 @@ TEST(StateBlob, RejectsForeignTruncatedAndOversizedBlobs)
         { "huge binary value", oneProperty + std::string("\x04\xff\xff\xff\x7f\x08", 6) },
         { "array value", oneProperty + std::string("\x01\x02\x07\x00\x00", 5) },
         { "int with wrong size", oneProperty + std::string("\x01\x03\x01\x00\x00\x00", 6) },
+        // JUCE's string code reads past the end of text that is not UTF-8.
+        { "text not UTF-8", oneProperty + std::string("\x01\x06\x05"
+                                                      "1\xf8,2\0\x00",
+                                                      9) },
+        { "name not UTF-8", header + std::string("\x01\x01"
+                                                 "\xc0\0\x01\x06\x05"
+                                                 "1,22\0\x00",
+                                                 13) },
     };
     for (const auto& c : cases)
         EXPECT_FALSE(readable(c.bytes)) << c.what;
+
+    juce::ValueTree text("LIRN");
+    text.setProperty("title", juce::String::fromUTF8("Caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5"),
+                     nullptr);
+    EXPECT_TRUE(readable(blobOf(text))) << "titles in any script";
 }
