@@ -65,7 +65,13 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     applyDeveloperOverrides();
     sendTiles();
 
-    canvas.film = &filmSession;
+    auto look = processor.copyFilmLook();
+    applyFilmLookEnv(look);
+    processor.setFilmLook(look);
+    if (processor.offline.active.load())
+        startOfflineFilm();
+    else
+        canvas.film = &filmSession;
     glContext.setRenderer(&canvas);
     // The bar and the panels are ordinary components painted over the GL picture.
     glContext.setComponentPaintingEnabled(true);
@@ -91,10 +97,8 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     startTimer(50);
     setSize(juce::jmin(w, maxSize.width), juce::jmin(h, maxSize.height));
 
-    auto look = processor.copyFilmLook();
-    applyFilmLookEnv(look);
-    processor.setFilmLook(look);
-    startFilmFromEnvironment();
+    if (offlineFilm == nullptr)
+        startFilmFromEnvironment();
 }
 
 LirnEditor::~LirnEditor()

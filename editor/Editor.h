@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "FilmSession.h"
 #include "LookAndFeel.h"
+#include "OfflineFilm.h"
 #include "Palettes.h"
 #include "Prefs.h"
 #include "Processor.h"
@@ -137,6 +138,8 @@ public:
     juce::SharedResourcePointer<LirnPrefs> prefs;
     lirn::Canvas canvas;
     FilmSession filmSession { processor };
+    /** The film of the processor's offline job, when it has one. */
+    std::unique_ptr<lirn::OfflineFilm> offlineFilm;
     bool chromeHidden = false;
     std::vector<int> tiles { 1 };
     UpdateInfo update;
@@ -183,6 +186,11 @@ public:
 private:
     void applyDeveloperOverrides();
     void startFilmFromEnvironment();
+    /** Films the processor's offline job instead of serving the film menu. */
+    void startOfflineFilm();
+    /** Once the offline job is done: its one line on standard error, then the app quits with its
+        status. True when the run has ended. */
+    bool tickOffline();
     void setButtonVisibility();
     /** The palette's accent on the twelve bar buttons that follow it. */
     void colourButtons(int palette);

@@ -3,24 +3,10 @@
 #include "ExternalOpen.h"
 #include "StandaloneHooks.h"
 
-#include <cstdio>
-
 void LirnEditor::timerCallback()
 {
-    auto& offline = processor.offline;
-    if (offline.active.load() && offline.done.load())
-    {
-        const auto error = processor.copyFilmFiles().error;
-        if (error.isEmpty())
-            std::fprintf(stderr, "LIRN offline: wrote %s\n", offline.outPath.toRawUTF8());
-        else
-            std::fprintf(stderr, "LIRN offline: %s\n", error.toRawUTF8());
-        // Stopped so the line is printed once while the quit request is handled.
-        stopTimer();
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
+    if (tickOffline())
         return;
-    }
 
     const double t = now();
     if (! focusGrabbed && isShowing())

@@ -5,6 +5,7 @@
 #include "StateBlob.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -24,6 +25,36 @@ LirnProcessor::LirnProcessor(EditorFactory editorFactory)
     if (isStandalone() && lirnStandaloneHook != nullptr)
         lirnStandaloneHook(*this);
     loadAuditionFile();
+    if (isStandalone())
+        setUpOffline();
+}
+
+void LirnProcessor::setUpOffline()
+{
+    if (juce::SystemStats::getEnvironmentVariable("LIRN_OFFLINE", {}).isEmpty())
+        return;
+    const auto request = lirn::offlineRequestFromVariables(
+        [](const char* name) -> std::optional<juce::String>
+        {
+            if (const char* text = std::getenv(name))
+                return juce::String::fromUTF8(text);
+            return std::nullopt;
+        });
+    juce::String error;
+    lirn::OfflineSettings settings;
+    if (request.input.isEmpty())
+        error = "LIRN_AUDITION is not set";
+    else if (request.out.isEmpty())
+        error = "LIRN_OUT is not set";
+    else if (checkOfflineRequest(request, settings, error) &&
+             ! lirn::loadOfflineJob(settings, offline, error))
+        error = request.input + ": " + error;
+    if (error.isEmpty())
+        filmFormat = settings.filmFormat;
+    // A job that cannot run is done from the start, so the run ends with its reason.
+    offline.error = error;
+    offline.done = error.isNotEmpty();
+    offline.active = true;
 }
 
 void LirnProcessor::loadAuditionFile()
@@ -45,6 +76,9 @@ LirnProcessor::~LirnProcessor()
 
 void LirnProcessor::prepareToPlay(double sampleRate, int blockSize)
 {
+    // The offline job measures at the file's rate and owns the film's audio buffer.
+    if (offline.active.load())
+        return;
     analyzer.prepare(sampleRate);
     host.blockSize.store(blockSize);
     const auto block = static_cast<size_t>(juce::jmax(0, blockSize));

@@ -4,6 +4,7 @@
 #include "Analyzer.h"
 #include "FilePlayer.h"
 #include "MeterSession.h"
+#include "OfflineJob.h"
 #include "SystemAudio.h"
 #include "VideoRec.h"
 
@@ -36,17 +37,11 @@ public:
     /** The stand-alone application's file player. */
     using Player = lirn::FilePlayer;
 
-    /** A headless film render of an audio file. */
-    struct Offline
+    /** A film of an audio file rendered frame by frame instead of played; while `active` the
+        device's audio plays no part. */
+    struct Offline : lirn::OfflineJob
     {
         std::atomic<bool> active { false };
-        std::vector<float> audioL, audioR;
-        double sampleRate = 48000.0;
-        double bpm = 0.0, beat0 = 0.0;
-        int fps = 30, preroll = 0, totalFrames = 0, width = 0, height = 0;
-        int64_t feedPos = 0;
-        juce::String outPath;
-        std::atomic<bool> done { false };
     };
 
     /** Where films go and how the last one ended; guarded, read by the editor's tick. */
@@ -132,6 +127,9 @@ private:
     void readHostPosition();
     /** `LIRN_AUDITION` names a file to play from the start, unless a film is rendered offline. */
     void loadAuditionFile();
+    /** `LIRN_OFFLINE` asks for a film of `LIRN_AUDITION`: the job is read in, or is done at once
+        with the reason it cannot run. */
+    void setUpOffline();
     /** The analysis and the film's audio of n <= scratch-size samples from offset of buffer. */
     void analysePiece(const juce::AudioBuffer<float>& buffer, int offset, int n, bool fileLoaded);
 

@@ -74,11 +74,14 @@ void Canvas::renderOpenGL()
 
 void Canvas::renderFrame(double width, double height, double scale, unsigned target)
 {
-    if (! ready)
+    if (! ready || (film != nullptr && ! film->beginFrame()))
         return;
     renderScale.store(scale);
     const double now = timeSource();
-    dt = lastFrameTime > 0.0 ? std::min(now - lastFrameTime, 0.1) : 1.0 / 60.0;
+    if (frameStep > 0.0)
+        dt = frameStep;
+    else
+        dt = lastFrameTime > 0.0 ? std::min(now - lastFrameTime, 0.1) : 1.0 / 60.0;
     lastFrameTime = now;
     clock += speed.load() * dt;
 

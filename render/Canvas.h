@@ -101,6 +101,8 @@ public:
     double fpsTime = 0.0;
     int fpsCount = 0;
     double dt = 1.0 / 60.0;
+    /** When positive, every frame advances the clock by exactly this: an offline film. */
+    double frameStep = 0.0;
     bool ready = false;
 
     /** Where films go; set by the owner before the context starts, null for none. */
@@ -111,7 +113,6 @@ public:
     double filmStartMs = 0.0, lastPushed = -1.0;
     unsigned overlayTexture = 0;
     std::vector<unsigned char> overlayPixels;
-    int offlineFrame = -1;
 
     /** Frames rendered since the context was created; seeds the dither. */
     uint32_t frameNumber = 0;

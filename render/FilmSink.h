@@ -22,6 +22,9 @@ class FilmSink
 {
 public:
     virtual ~FilmSink() = default;
+    /** Once a frame, before the analysis is read: an offline film hands the analysis the frame's
+        audio here. False renders nothing (the film has ended). */
+    virtual bool beginFrame() { return true; }
     /** A waiting start request, taken once. */
     virtual std::optional<FilmRequest> takeStart() = 0;
     /** A waiting stop request, taken once. */

@@ -1,0 +1,206 @@
+#include "OfflineJob.h"
+
+#include "AudioFileOpen.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace lirn
+{
+namespace
+{
+constexpr int kMinFps = 10, kMaxFps = 60;
+constexpr double kMinScale = 0.25, kMaxScale = 1.0;
+constexpr int kMinSide = 64, kMaxSide = 4096;
+constexpr double kPrerollSeconds = 1.0;
+constexpr int kReadChunk = 1 << 16;
+
+struct FilmShape
+{
+    int width, height;
+};
+constexpr FilmShape kVertical { 1080, 1920 }, kSquare { 1080, 1080 }, kLandscape { 1920, 1080 };
+
+int even(int v)
+{
+    return v / 2 * 2;
+}
+
+// A sample position of a time, kept inside 0..limit so no huge or negative time overflows.
+int64_t samplesAt(double seconds, double rate, int64_t limit)
+{
+    const double at = seconds * rate;
+    if (! (at > 0.0))
+        return 0;
+    return at >= static_cast<double>(limit) ? limit : static_cast<int64_t>(at);
+}
+
+double readDouble(const std::optional<juce::String>& text, double fallback)
+{
+    return text ? std::strtod(text->toRawUTF8(), nullptr) : fallback;
+}
+
+int readInt(const std::optional<juce::String>& text, int fallback)
+{
+    if (! text)
+        return fallback;
+    const long v = std::strtol(text->toRawUTF8(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+} // namespace
+
+bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& settings,
+                         juce::String& error)
+{
+    if (! std::isfinite(request.dur) || request.dur <= 0.0)
+    {
+        error = "the duration must be a positive number of seconds";
+        return false;
+    }
+    if (! std::isfinite(request.start) || request.start < 0.0)
+    {
+        error = "the start must be a number of seconds from 0 up";
+        return false;
+    }
+    OfflineSettings s;
+    s.input = request.input;
+    s.out = request.out;
+    s.start = request.start;
+    s.dur = request.dur;
+    s.bpm = std::isfinite(request.bpm) ? request.bpm : 0.0;
+    s.beat0 = std::isfinite(request.beat0) ? request.beat0 : 0.0;
+    s.fps = std::clamp(request.fps, kMinFps, kMaxFps);
+
+    const double frames = std::round(s.dur * s.fps);
+    if (frames > static_cast<double>(INT_MAX))
+    {
+        error = "the duration gives more frames than a film can hold";
+        return false;
+    }
+    if (frames < 1.0)
+    {
+        error = "the duration is shorter than one frame";
+        return false;
+    }
+    s.totalFrames = static_cast<int>(frames);
+
+    const int n = request.film;
+    s.filmFormat = n > 0 ? std::min(n, 3) : 1;
+    const auto shape = n >= 3 ? kLandscape : (n == 2 ? kSquare : kVertical);
+    s.width = shape.width;
+    s.height = shape.height;
+    if (request.scale)
+    {
+        const double k =
+            *request.scale < kMinScale ? kMinScale : std::min(kMaxScale, *request.scale);
+        s.width = even(static_cast<int>(s.width * k));
+        s.height = even(static_cast<int>(s.height * k));
+    }
+    if (request.width && request.height)
+    {
+        s.width = even(std::clamp(*request.width, kMinSide, kMaxSide));
+        s.height = even(std::clamp(*request.height, kMinSide, kMaxSide));
+    }
+    settings = s;
+    return true;
+}
+
+OfflineRequest
+offlineRequestFromVariables(const std::function<std::optional<juce::String>(const char*)>& value)
+{
+    OfflineRequest r;
+    r.input = value("LIRN_AUDITION").value_or(juce::String());
+    r.out = value("LIRN_OUT").value_or(juce::String());
+    r.start = readDouble(value("LIRN_START"), r.start);
+    r.dur = readDouble(value("LIRN_DUR"), r.dur);
+    r.fps = readInt(value("LIRN_FPS"), r.fps);
+    r.bpm = readDouble(value("LIRN_BPM"), r.bpm);
+    r.beat0 = readDouble(value("LIRN_BEAT0"), r.beat0);
+    r.film = readInt(value("LIRN_FILM"), r.film);
+    if (const auto scale = value("LIRN_SCALE"))
+        r.scale = readDouble(scale, 1.0);
+    const auto w = value("LIRN_W"), h = value("LIRN_H");
+    if (w && h)
+    {
+        r.width = readInt(w, 0);
+        r.height = readInt(h, 0);
+    }
+    return r;
+}
+
+bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::String& error)
+{
+    auto reader = openAudioFile(fileFromArgument(settings.input), error);
+    if (reader == nullptr)
+        return false;
+    const double sr = reader->sampleRate;
+    const int64_t length = reader->lengthInSamples;
+    if (length <= 0)
+    {
+        error = "the file holds no audio";
+        return false;
+    }
+    const int64_t first = samplesAt(settings.start - kPrerollSeconds, sr, length);
+    const int64_t last = samplesAt(settings.start + settings.dur, sr, length);
+    const int64_t count = std::max<int64_t>(0, last - first);
+    const bool stereo = reader->numChannels > 1;
+    try
+    {
+        job.audioL.assign(static_cast<size_t>(count), 0.0f);
+        job.audioR.assign(static_cast<size_t>(count), 0.0f);
+        juce::AudioBuffer<float> buffer(2, kReadChunk);
+        for (int64_t done = 0; done < count; done += kReadChunk)
+        {
+            const int n = static_cast<int>(std::min<int64_t>(kReadChunk, count - done));
+            reader->read(&buffer, 0, n, first + done, true, stereo);
+            std::copy_n(buffer.getReadPointer(0), n, job.audioL.begin() + done);
+            std::copy_n(buffer.getReadPointer(stereo ? 1 : 0), n, job.audioR.begin() + done);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        job.audioL = {};
+        job.audioR = {};
+        error = "not enough memory for this range of the file";
+        return false;
+    }
+    job.sampleRate = sr;
+    job.bpm = settings.bpm;
+    job.beat0 = settings.beat0;
+    job.fps = settings.fps;
+    job.preroll =
+        static_cast<int>(std::max<int64_t>(0, samplesAt(settings.start, sr, length) - first));
+    job.totalFrames = settings.totalFrames;
+    job.width = settings.width;
+    job.height = settings.height;
+    job.filmFormat = settings.filmFormat;
+    job.feedPos = 0;
+    job.outPath = settings.out;
+    return true;
+}
+
+int64_t offlineFrameStart(int64_t frame, double sampleRate, int fps)
+{
+    return std::llround(static_cast<double>(frame) * sampleRate / fps);
+}
+
+void takeOfflineAudio(OfflineJob& job, float* L, float* R, int n)
+{
+    if (n <= 0)
+        return;
+    const auto size = static_cast<int64_t>(job.audioL.size());
+    const auto available = static_cast<int>(std::clamp<int64_t>(size - job.feedPos, 0, n));
+    if (available > 0)
+    {
+        std::copy_n(job.audioL.begin() + job.feedPos, available, L);
+        std::copy_n(job.audioR.begin() + job.feedPos, available, R);
+    }
+    std::fill(L + available, L + n, 0.0f);
+    std::fill(R + available, R + n, 0.0f);
+    job.feedPos += n;
+}
+
+} // namespace lirn

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lirn
+{
+
+/** What an offline film is asked for, as its caller read it. */
+struct OfflineRequest
+{
+    juce::String input, out;
+    double start = 0.0, dur = 15.0, bpm = 0.0, beat0 = 0.0;
+    int fps = 30;
+    /** 1 = 1080 x 1920, 2 = 1080 x 1080, 3 or more = 1920 x 1080; 0 or less: 1080 x 1920. */
+    int film = 0;
+    std::optional<double> scale;
+    /** An explicit size, used only when both are given. */
+    std::optional<int> width, height;
+};
+
+/** The settings of an offline film once checked and clamped. */
+struct OfflineSettings
+{
+    juce::String input, out;
+    double start = 0.0, dur = 15.0, bpm = 0.0, beat0 = 0.0;
+    int fps = 30, filmFormat = 1, width = 1080, height = 1920, totalFrames = 450;
+};
+
+/** An offline film's audio and settings; its frames are rendered one per render callback. */
+struct OfflineJob
+{
+    /** The range's audio from the first pre-roll sample on. */
+    std::vector<float> audioL, audioR;
+    double sampleRate = 48000.0, bpm = 0.0, beat0 = 0.0;
+    int fps = 30, preroll = 0, totalFrames = 0, width = 0, height = 0, filmFormat = 1;
+    /** The next sample handed to the analysis. */
+    int64_t feedPos = 0;
+    juce::String outPath;
+    /** Why the job failed; empty when it did not. Written before `done` is published. */
+    juce::String error;
+    std::atomic<bool> done { false };
+};
+
+/** The settings of a request, clamped, or false with `error` set to one line: a duration that is
+    not a finite positive number, a start that is negative or not finite, or a frame count beyond
+    the int range are refused. */
+bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& settings,
+                         juce::String& error);
+
+/** The request of the LIRN_* variables; numbers read as C's atof and atoi read them, so text that
+    is not a number reads 0. `value` gives a variable's text, or nothing when it is unset. */
+OfflineRequest
+offlineRequestFromVariables(const std::function<std::optional<juce::String>(const char*)>& value);
+
+/** Decodes the range with one second of pre-roll before it (when the file has it) into `job`,
+    false with `error` set when the file cannot be read or the memory cannot be had. */
+bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::String& error);
+
+/** The first sample of frame n after the pre-roll: frames add up without drift. */
+int64_t offlineFrameStart(int64_t frame, double sampleRate, int fps);
+
+/** The next n samples of the job into L and R, silence past its end; the job moves on by n. */
+void takeOfflineAudio(OfflineJob& job, float* L, float* R, int n);
+
+} // namespace lirn

@@ -1,0 +1,160 @@
+#include "OfflineFilm.h"
+
+#include <chrono>
+#include <thread>
+
+namespace lirn
+{
+namespace
+{
+constexpr int kBlockSize = 512;
+// Features are handed the frame time plus this, so their clock is above 0 from the first frame.
+constexpr double kClockOffset = 100.0;
+constexpr double kUntimedBpm = 120.0;
+constexpr auto kWriterPoll = std::chrono::milliseconds(5);
+} // namespace
+
+OfflineFilm::OfflineFilm(OfflineJob& j, Analyzer& a, HostReadings& h, lirnfilm::VideoRec& r,
+                         bool useMp4, std::vector<unsigned char> overlayBytes)
+    : job(j), analyzer(a), host(h), recorder(r), mp4(useMp4), overlay(std::move(overlayBytes))
+{
+}
+
+void OfflineFilm::attach(Canvas& canvas)
+{
+    canvas.film = this;
+    canvas.frameStep = 1.0 / job.fps;
+    canvas.timeSource = [this] { return kClockOffset + std::max(frame, 0) / double(job.fps); };
+}
+
+void OfflineFilm::waitUntilDone()
+{
+    while (! job.done.load())
+    {
+        collect();
+        if (! job.done.load())
+            std::this_thread::sleep_for(kWriterPoll);
+    }
+}
+
+bool OfflineFilm::beginFrame()
+{
+    if (job.done.load())
+        return false;
+    if (stopping)
+    {
+        collect();
+        return false;
+    }
+    if (frame < 0)
+    {
+        // The device may run at another rate: the film is measured at the file's.
+        analyzer.prepare(job.sampleRate);
+        host.blockSize.store(kBlockSize);
+        feed(job.preroll);
+        frame = 0;
+    }
+    setTransport(frame / double(job.fps));
+    feed(static_cast<int>(offlineFrameStart(frame + 1, job.sampleRate, job.fps) -
+                          offlineFrameStart(frame, job.sampleRate, job.fps)));
+    return true;
+}
+
+void OfflineFilm::setTransport(double t)
+{
+    const bool timed = job.bpm > 0.0;
+    host.bpm.store(timed ? job.bpm : kUntimedBpm);
+    host.bpmKnown.store(timed);
+    host.playing.store(timed);
+    host.ppq.store(timed ? (t - job.beat0) * job.bpm / 60.0 : 0.0);
+}
+
+void OfflineFilm::feed(int n)
+{
+    pending = 0;
+    if (n <= 0)
+        return;
+    const auto size = static_cast<size_t>(n);
+    if (L.size() < size)
+    {
+        L.resize(size);
+        R.resize(size);
+        interleaved.resize(2 * size);
+    }
+    takeOfflineAudio(job, L.data(), R.data(), n);
+    analyzer.channels.store(2);
+    analyzer.process(L.data(), R.data(), n);
+    for (size_t i = 0; i < size; ++i)
+    {
+        interleaved[2 * i] = L[i];
+        interleaved[2 * i + 1] = R[i];
+    }
+    pending = n;
+}
+
+std::optional<FilmRequest> OfflineFilm::takeStart()
+{
+    if (requested)
+        return std::nullopt;
+    requested = true;
+    FilmRequest request;
+    request.width = job.width;
+    request.height = job.height;
+    request.overlay = std::move(overlay);
+    return request;
+}
+
+bool OfflineFilm::open(int width, int height)
+{
+    if (! recorder.start(job.outPath.toRawUTF8(), width, height, job.sampleRate, job.fps, mp4,
+                         lirnfilm::QueueMode::waiting, true))
+    {
+        end(recorder.error.empty() ? juce::String("the video encoder refused to start")
+                                   : juce::String::fromUTF8(recorder.error.c_str()));
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+bool OfflineFilm::recording() const
+{
+    return recorder.recording.load();
+}
+
+void OfflineFilm::push(const void* pixels, int w, int h, double)
+{
+    recorder.pushAudio(interleaved.data(), pending);
+    pending = 0;
+    recorder.pushFrame(pixels, w, h, frame / double(job.fps));
+    frame += 1;
+    if (frame >= job.totalFrames)
+    {
+        recorder.stop();
+        stopping = true;
+    }
+}
+
+void OfflineFilm::poll()
+{
+    // A writer that failed has stopped recording by itself.
+    if (started && ! stopping && ! recorder.recording.load())
+    {
+        recorder.stop();
+        stopping = true;
+    }
+}
+
+void OfflineFilm::collect()
+{
+    if (const auto result = recorder.takeFinished())
+        end(juce::String::fromUTF8(result->error.c_str()));
+}
+
+void OfflineFilm::end(const juce::String& error)
+{
+    job.error = error;
+    job.done.store(true);
+}
+
+} // namespace lirn
