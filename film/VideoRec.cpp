@@ -4,7 +4,9 @@
 #include "FilmFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -58,6 +60,9 @@ struct VideoRec::Impl
     EncoderSettings settings;
     std::string temporaryPath, finalPath;
     bool replace = true;
+    /** A pause before each frame is encoded, from `LIRN_FILM_SLOW_MS`: checks that slow
+        encoding costs a waiting film no frame. */
+    std::chrono::milliseconds slowdown { 0 };
     Encoder encoder;
 
     void writerLoop(VideoRec& owner);
@@ -104,6 +109,9 @@ bool VideoRec::start(const char* path, int width, int height, double sampleRate,
     d.settings = { d.width, d.height, fps, static_cast<int>(sampleRate), mp4 };
     d.mode = mode;
     d.replace = replace;
+    const char* slow = std::getenv("LIRN_FILM_SLOW_MS");
+    d.slowdown =
+        std::chrono::milliseconds(slow != nullptr ? std::clamp(std::atoi(slow), 0, 1000) : 0);
     d.finalPath = path;
     d.framesOffered = d.framesWritten = d.framesDropped = 0;
     d.audioFramesPushed = 0;
@@ -277,6 +285,7 @@ void VideoRec::Impl::writerLoop(VideoRec& owner)
         audio.clear();
         if (frame && failure.empty())
         {
+            std::this_thread::sleep_for(slowdown);
             const bool later = frame->ticks > encoder.lastTicks();
             failure = encoder.video(frame->pixels.data(), frame->ticks);
             (later ? framesWritten : framesDropped) += 1;

@@ -78,6 +78,18 @@ std::vector<unsigned char> decodeFilmFrame(const juce::File& film, int frame, in
     return pixels;
 }
 
+juce::StringArray filmFrameHashes(const juce::File& film)
+{
+    const auto text = run({ "ffmpeg", "-v", "error", "-i", film.getFullPathName(), "-map", "0:v",
+                            "-f", "framemd5", "-" })
+                          .toString();
+    juce::StringArray hashes;
+    for (const auto& line : juce::StringArray::fromLines(text))
+        if (line.isNotEmpty() && ! line.startsWith("#"))
+            hashes.add(line.fromLastOccurrenceOf(",", false, false).trim());
+    return hashes;
+}
+
 ScratchFolder::ScratchFolder() : folder(juce::File::createTempFile("lirn-film-test"))
 {
     folder.createDirectory();

@@ -25,6 +25,9 @@ std::vector<float> decodeFilmAudio(const juce::File& film);
 std::vector<unsigned char> decodeFilmFrame(const juce::File& film, int frame, int width,
                                            int height);
 
+/** A hash of every decoded video frame, in order; empty when ffmpeg cannot read the film. */
+juce::StringArray filmFrameHashes(const juce::File& film);
+
 /** A fresh empty folder under the system's temporary folder, removed with the object. */
 struct ScratchFolder
 {

@@ -1,0 +1,185 @@
+// lirn-render as scripts use it: the films it writes, probed with ffprobe, and its failures.
+#include "FilmProbe.h"
+#include "TestWav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/wait.h>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+// Four seconds of programme-like noise with a tone in it.
+juce::File musicFile(const juce::File& dir)
+{
+    auto s = lowPassed(noise(kRate, 4.0, 0.4, 7), kRate, 3000.0);
+    const auto tone = sine(kRate, 220.0, 0.3, 4.0);
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        s.L[i] += tone[i];
+        s.R[i] += tone[i];
+    }
+    const auto file = dir.getChildFile("music.wav");
+    EXPECT_TRUE(writeFloatWav(file, s, kRate));
+    return file;
+}
+
+struct Run
+{
+    int status = -1;
+    juce::String errorText;
+};
+
+Run render(const juce::String& args, const juce::String& environment = {})
+{
+    const auto capture = juce::File::createTempFile(".txt");
+    const auto command = environment + " " + juce::String(LIRN_RENDER_PATH) + " " + args +
+                         " >/dev/null 2>" + capture.getFullPathName();
+    const int status = std::system(command.toRawUTF8());
+    Run run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errorText = capture.loadFileAsString();
+    capture.deleteFile();
+    return run;
+}
+
+juce::String quoted(const juce::File& file)
+{
+    return file.getFullPathName().quoted();
+}
+} // namespace
+
+TEST(RenderCommand, FilmsHoldEveryFrameWithTheRightStreams)
+{
+    ScratchFolder scratch;
+    const auto music = musicFile(scratch.folder);
+    struct Case
+    {
+        const char* name;
+        juce::String options;
+        double dur;
+        int fps, width, height;
+        const char* audioCodec;
+    };
+    const Case cases[] = {
+        { "a.mp4", "--dur 2 --fps 30 --size 180x320", 2.0, 30, 180, 320, "aac" },
+        { "b.mov", "--start 1.5 --dur 1.3 --fps 24 --film 2 --size 200x200", 1.3, 24, 200, 200,
+          "pcm_s16le" },
+        // Past the end of the file: every frame, silence after the end.
+        { "c.mp4", "--start 3 --dur 2 --fps 10 --size 128x72", 2.0, 10, 128, 72, "aac" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto film = scratch.folder.getChildFile(c.name);
+        const auto run =
+            render("--input " + quoted(music) + " --out " + quoted(film) + " " + c.options);
+        ASSERT_EQ(run.status, 0) << run.errorText;
+        EXPECT_EQ(run.errorText, "LIRN offline: wrote " + film.getFullPathName() + "\n");
+        const auto streams = probeFilm(film);
+        ASSERT_EQ(streams.size(), 2u) << c.name;
+        const auto& video = streams[0];
+        const auto& audio = streams[1];
+        EXPECT_EQ(video.codec, "h264");
+        EXPECT_EQ(video.width, c.width);
+        EXPECT_EQ(video.height, c.height);
+        EXPECT_EQ(video.frames, std::llround(c.dur * c.fps)) << c.name;
+        EXPECT_NEAR(video.duration, c.dur, 1.0 / c.fps) << c.name;
+        EXPECT_EQ(audio.codec, c.audioCodec);
+        EXPECT_EQ(audio.sampleRate, 48000);
+        EXPECT_NEAR(audio.duration, c.dur, 1.0 / c.fps) << c.name;
+    }
+}
+
+TEST(RenderCommand, ASlowEncoderCostsNoFrame)
+{
+    ScratchFolder scratch;
+    const auto music = musicFile(scratch.folder);
+    const auto film = scratch.folder.getChildFile("slow.mp4");
+    const auto run = render("--input " + quoted(music) + " --out " + quoted(film) +
+                                " --dur 1 --fps 30 --size 96x96",
+                            "LIRN_FILM_SLOW_MS=40");
+    ASSERT_EQ(run.status, 0) << run.errorText;
+    const auto streams = probeFilm(film);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].frames, 30);
+}
+
+TEST(RenderCommand, TheSameInputGivesTheSameFrames)
+{
+    ScratchFolder scratch;
+    const auto music = musicFile(scratch.folder);
+    juce::StringArray hashes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto film = scratch.folder.getChildFile("same" + juce::String(i) + ".mp4");
+        const auto run = render("--input " + quoted(music) + " --out " + quoted(film) +
+                                " --dur 1.5 --fps 20 --size 160x160 --tiles 1,102,17,30");
+        ASSERT_EQ(run.status, 0) << run.errorText;
+        hashes[i] = filmFrameHashes(film);
+    }
+    EXPECT_EQ(hashes[0].size(), 30);
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST(RenderCommand, FailuresSayWhyInOneLineAndKeepTheLastFilm)
+{
+    ScratchFolder scratch;
+    const auto music = musicFile(scratch.folder);
+    const auto garbage = scratch.folder.getChildFile("garbage.wav");
+    garbage.replaceWithText("RIFF but not really a wave file");
+    const auto film = scratch.folder.getChildFile("kept.mp4");
+    ASSERT_EQ(
+        render("--input " + quoted(music) + " --out " + quoted(film) + " --dur 0.5 --size 64x64")
+            .status,
+        0);
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(film.loadFileAsData(kept));
+    const auto in = "--input " + quoted(music);
+    const auto out = " --out " + quoted(film);
+    struct Case
+    {
+        juce::String args;
+        int status;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        { "", 64, "lirn-render: " },
+        { in, 64, "lirn-render: " },
+        { in + " --out film.avi", 64, "lirn-render: " },
+        { in + out + " --dur 0", 64, "lirn-render: " },
+        { in + out + " --dur -2", 64, "lirn-render: " },
+        { in + out + " --dur inf", 64, "lirn-render: " },
+        { in + out + " --start -1", 64, "lirn-render: " },
+        { in + out + " --dur 1e9 --fps 60", 64, "lirn-render: " },
+        { in + out + " --fps fast", 64, "lirn-render: " },
+        { in + out + " --size 100", 64, "lirn-render: " },
+        { in + out + " --tiles 1,x", 64, "lirn-render: " },
+        { in + out + " --preset nothing-like-it", 64, "lirn-render: " },
+        { in + out + " --palette 99", 64, "lirn-render: " },
+        { in + out + " --bogus 1", 64, "lirn-render: " },
+        { "--input " + quoted(scratch.folder.getChildFile("missing.wav")) + out, 2,
+          "LIRN offline: " },
+        { "--input " + quoted(garbage) + out, 2, "LIRN offline: " },
+        { in + " --out " + quoted(scratch.folder.getChildFile("no/such/folder.mp4")), 2,
+          "LIRN offline: " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = render(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_TRUE(run.errorText.startsWith(c.prefix)) << c.args << ": " << run.errorText;
+        if (c.status != 64)
+        {
+            EXPECT_EQ(juce::StringArray::fromLines(run.errorText.trimEnd()).size(), 1)
+                << run.errorText;
+        }
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(film.loadFileAsData(after));
+    EXPECT_EQ(after, kept);
+    EXPECT_EQ(scratch.folder.getNumberOfChildFiles(juce::File::findFiles), 3);
+}

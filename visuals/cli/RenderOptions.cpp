@@ -1,0 +1,172 @@
+#include "RenderOptions.h"
+
+#include "Layouts.h"
+#include "Palettes.h"
+#include "PresetTable.h"
+#include "StillOptions.h"
+
+namespace lirn::render
+{
+namespace
+{
+using still::parseInteger;
+using still::parseNumber;
+
+Parsed fail(Parsed::Status status, juce::String message)
+{
+    Parsed p;
+    p.status = status;
+    p.message = std::move(message);
+    return p;
+}
+
+// The film containers by the output's extension.
+struct Container
+{
+    const char* extension;
+    bool mp4;
+};
+constexpr Container kContainers[] = { { ".mp4", true }, { ".mov", false } };
+} // namespace
+
+const char* usageText()
+{
+    return "usage: lirn-render --input FILE --out FILM.mp4|FILM.mov [--start S] [--dur S] [--fps "
+           "N]\n"
+           "                   [--film 1|2|3] [--size WxH] [--bpm B] [--beat0 S] [--tiles ID,...]\n"
+           "                   [--layout N] [--palette N] [--preset NAME] [--title T] [--artist "
+           "A]\n"
+           "                   [--artwork IMAGE]\n"
+           "  films a range of an audio file headless, frame by frame, faster than real time.\n"
+           "  defaults: start 0, 15 seconds, 30 fps (10 to 60), film 1 (1080x1920; 2 1080x1080,\n"
+           "  3 1920x1080), --size 64 to 4096 each, tiles 1, palette 0; \".mp4\" has AAC audio,\n"
+           "  \".mov\" 16-bit PCM.\n";
+}
+
+Parsed parseArguments(const juce::StringArray& args)
+{
+    Parsed p;
+    Options& o = p.options;
+    OfflineRequest request;
+    juce::String tiles, size, preset;
+    int layout = -1, palette = -1;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (a == "-h" || a == "--help")
+            return fail(Parsed::Status::help, {});
+        static const juce::StringArray withValue { "--input",  "--out",   "--start",  "--dur",
+                                                   "--fps",    "--film",  "--size",   "--bpm",
+                                                   "--beat0",  "--tiles", "--layout", "--palette",
+                                                   "--preset", "--title", "--artist", "--artwork" };
+        if (! withValue.contains(a))
+            return fail(Parsed::Status::usage, "unknown argument \"" + a + "\"");
+        if (i + 1 >= args.size())
+            return fail(Parsed::Status::usage, a + " needs a value");
+        const auto v = args[++i];
+        double number = 0.0;
+        int whole = 0;
+        if (a == "--input")
+            request.input = v;
+        else if (a == "--out")
+            request.out = v;
+        else if (a == "--tiles")
+            tiles = v;
+        else if (a == "--size")
+            size = v;
+        else if (a == "--preset")
+            preset = v;
+        else if (a == "--title")
+            o.title = v;
+        else if (a == "--artist")
+            o.artist = v;
+        else if (a == "--artwork")
+            o.artwork = v;
+        else if (a == "--start" || a == "--dur" || a == "--bpm" || a == "--beat0")
+        {
+            if (! parseNumber(v, number))
+                return fail(Parsed::Status::usage, a + " needs a number");
+            (a == "--start"
+                 ? request.start
+                 : (a == "--dur" ? request.dur : (a == "--bpm" ? request.bpm : request.beat0))) =
+                number;
+        }
+        else
+        {
+            if (! parseInteger(v, whole))
+                return fail(Parsed::Status::usage, a + " needs a whole number");
+            (a == "--fps" ? request.fps
+                          : (a == "--film" ? request.film : (a == "--layout" ? layout : palette))) =
+                whole;
+        }
+    }
+
+    if (request.input.isEmpty() || request.out.isEmpty())
+        return fail(Parsed::Status::usage, "--input and --out are required");
+    const auto extension =
+        juce::File::createFileWithoutCheckingPath(request.out).getFileExtension().toLowerCase();
+    const Container* container = nullptr;
+    for (const auto& c : kContainers)
+        if (extension == c.extension)
+            container = &c;
+    if (container == nullptr)
+        return fail(Parsed::Status::usage, "--out must end in .mp4 or .mov");
+    o.mp4 = container->mp4;
+
+    if (size.isNotEmpty())
+    {
+        int w = 0, h = 0;
+        if (! parseInteger(size.upToFirstOccurrenceOf("x", false, true), w) ||
+            ! parseInteger(size.fromFirstOccurrenceOf("x", false, true), h))
+            return fail(Parsed::Status::usage, "bad size \"" + size + "\" (WxH)");
+        request.width = w;
+        request.height = h;
+    }
+    juce::String why;
+    if (! checkOfflineRequest(request, o.film, why))
+        return fail(Parsed::Status::usage, why);
+
+    if (preset.isNotEmpty())
+    {
+        const int index = findPreset(presetAlias(preset).toRawUTF8());
+        if (index < 0)
+            return fail(Parsed::Status::usage, "no preset \"" + preset + "\"");
+        const auto& row = kPresets[index];
+        o.layout = row.layout;
+        o.palette = row.palette;
+        o.tiles.assign(row.tiles, row.tiles + kLayouts[clampLayoutIndex(row.layout)].count);
+    }
+    if (tiles.isNotEmpty())
+    {
+        o.tiles.clear();
+        for (const auto& token : juce::StringArray::fromTokens(tiles, ",", ""))
+        {
+            int id = 0;
+            if (! parseInteger(token, id))
+                return fail(Parsed::Status::usage, "bad tile id \"" + token.trim() + "\"");
+            o.tiles.push_back(id);
+        }
+        if (o.tiles.empty() || o.tiles.size() > static_cast<size_t>(kMaxTiles))
+            return fail(Parsed::Status::usage, "give 1 to 9 tile ids");
+        o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
+    }
+    else if (preset.isEmpty())
+        o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
+    if (layout != -1)
+    {
+        if (layout < 0 || layout >= kNumLayouts)
+            return fail(Parsed::Status::usage,
+                        "--layout must be 0 to " + juce::String(kNumLayouts - 1));
+        o.layout = layout;
+    }
+    if (palette != -1)
+    {
+        if (palette < 0 || palette >= kNumPalettes)
+            return fail(Parsed::Status::usage,
+                        "--palette must be 0 to " + juce::String(kNumPalettes - 1));
+        o.palette = palette;
+    }
+    return p;
+}
+
+} // namespace lirn::render
