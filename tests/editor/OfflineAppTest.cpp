@@ -1,0 +1,86 @@
+// The stand-alone application in offline mode, as a script starts it: its last line on stderr,
+// its exit status and the film it leaves.
+#include "FilmProbe.h"
+#include "TestWav.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+using namespace lirn::test;
+
+namespace
+{
+struct Run
+{
+    int status = -1;
+    juce::String lastLine;
+};
+
+// The app under a clean set of offline variables plus `variables`; its display is the suite's.
+Run runApp(const juce::String& variables)
+{
+    const auto capture = juce::File::createTempFile(".txt");
+    const auto command =
+        "env -u LIRN_OFFLINE -u LIRN_AUDITION -u LIRN_OUT -u LIRN_DUR -u LIRN_START " + variables +
+        " timeout 120 " + juce::String(LIRN_APP_PATH).quoted() + " >/dev/null 2>" +
+        capture.getFullPathName();
+    const int status = std::system(command.toRawUTF8());
+    Run run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Audio back ends may talk first; the app's own line is the last.
+    run.lastLine =
+        juce::StringArray::fromLines(capture.loadFileAsString().trimEnd()).strings.getLast();
+    capture.deleteFile();
+    return run;
+}
+} // namespace
+
+TEST(OfflineApp, FailuresEndTheRunWithTheirReason)
+{
+    ScratchFolder scratch;
+    const auto music = scratch.folder.getChildFile("music.wav");
+    ASSERT_TRUE(writeFloatWav(music, noise(48000.0, 2.0, 0.3, 3), 48000.0));
+    const auto garbage = scratch.folder.getChildFile("garbage.wav");
+    garbage.replaceWithText("RIFF but not really a wave file");
+    const auto out = "LIRN_OUT=" + scratch.folder.getChildFile("film.mp4").getFullPathName();
+    const auto in = "LIRN_AUDITION=" + music.getFullPathName();
+    const juce::String cases[] = {
+        "LIRN_OFFLINE=1 " + out,
+        "LIRN_OFFLINE=1 " + in,
+        "LIRN_OFFLINE=1 LIRN_AUDITION=" +
+            scratch.folder.getChildFile("missing.wav").getFullPathName() + " " + out,
+        "LIRN_OFFLINE=1 LIRN_AUDITION=" + garbage.getFullPathName() + " " + out,
+        "LIRN_OFFLINE=1 LIRN_DUR=0 " + in + " " + out,
+        "LIRN_OFFLINE=1 LIRN_DUR=inf " + in + " " + out,
+        "LIRN_OFFLINE=1 LIRN_START=-1 " + in + " " + out,
+    };
+    for (const auto& variables : cases)
+    {
+        const auto run = runApp(variables);
+        EXPECT_EQ(run.status, 1) << variables;
+        EXPECT_TRUE(run.lastLine.startsWith("LIRN offline: ")) << variables << ": " << run.lastLine;
+    }
+    EXPECT_FALSE(scratch.folder.getChildFile("film.mp4").exists());
+}
+
+TEST(OfflineApp, AFilmOfTheFileAtItsOwnRate)
+{
+    ScratchFolder scratch;
+    const auto music = scratch.folder.getChildFile("music.wav");
+    ASSERT_TRUE(writeFloatWav(music, noise(44100.0, 3.0, 0.3, 5), 44100.0));
+    // Any name is an MPEG-4 film with AAC audio.
+    const auto film = scratch.folder.getChildFile("film.mov");
+    const auto run = runApp("LIRN_OFFLINE=1 LIRN_AUDITION=" + music.getFullPathName() +
+                            " LIRN_OUT=" + film.getFullPathName() +
+                            " LIRN_START=1 LIRN_DUR=1.5 LIRN_FPS=20 LIRN_W=160 LIRN_H=288");
+    ASSERT_EQ(run.status, 0) << run.lastLine;
+    EXPECT_EQ(run.lastLine, "LIRN offline: wrote " + film.getFullPathName());
+    const auto streams = probeFilm(film);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].width, 160);
+    EXPECT_EQ(streams[0].height, 288);
+    EXPECT_EQ(streams[0].frames, 30);
+    EXPECT_EQ(streams[1].codec, "aac");
+    EXPECT_EQ(streams[1].sampleRate, 44100);
+}
