@@ -3,6 +3,7 @@
 // offered, written and dropped, and the render thread's time per frame with and without the
 // film. Prints; judges nothing.
 
+#include "BenchMusic.h"
 #include "Canvas.h"
 #include "Contents.h"
 #include "HeadlessRenderer.h"
@@ -19,7 +20,7 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
+constexpr double kRate = lirn::bench::kMusicRate;
 constexpr int kFps = 60;
 constexpr int kSamplesPerFrame = 800;
 constexpr int kLayout3x3 = 14;
@@ -54,27 +55,6 @@ public:
     std::string path;
     bool wanted = false, stopWanted = false;
 };
-
-// A kick every beat, a snare on two and four, a bass line and a chord: something to film.
-void music(std::vector<float>& L, std::vector<float>& R, int64_t start)
-{
-    for (size_t i = 0; i < L.size(); ++i)
-    {
-        const double t = static_cast<double>(start + static_cast<int64_t>(i)) / kRate;
-        const double beat = std::fmod(t * 2.0, 1.0); // 120 bpm
-        const double kick = std::exp(-beat * 18.0) *
-                            std::sin(2 * M_PI * (50.0 + 80.0 * std::exp(-beat * 30.0)) * t);
-        const int beatIndex = static_cast<int>(t * 2.0);
-        const double snare =
-            beatIndex % 2 == 1 ? std::exp(-beat * 25.0) * (std::sin(t * 12345.6) * 0.5) : 0.0;
-        const double bass = 0.3 * std::sin(2 * M_PI * (beatIndex % 4 < 2 ? 55.0 : 73.4) * t);
-        const double chord =
-            0.08 * (std::sin(2 * M_PI * 220.0 * t) + std::sin(2 * M_PI * 277.2 * t) +
-                    std::sin(2 * M_PI * 329.6 * t));
-        L[i] = static_cast<float>(0.5 * kick + 0.25 * snare + bass + chord);
-        R[i] = static_cast<float>(0.5 * kick + 0.2 * snare + bass + 0.9 * chord);
-    }
-}
 
 struct Run
 {
@@ -114,7 +94,7 @@ Run run(lirn::AnalysisSession& analysis, double seconds, bool film, const std::s
     for (int n = 0; std::chrono::duration<double>(Clock::now() - start).count() < seconds; ++n)
     {
         // The audio that played during this frame, as the audio thread would hand it over.
-        music(L, R, fed);
+        lirn::bench::music(L, R, fed);
         fed += kSamplesPerFrame;
         analysis.analyzer.process(L.data(), R.data(), kSamplesPerFrame);
         for (int i = 0; i < kSamplesPerFrame; ++i)
