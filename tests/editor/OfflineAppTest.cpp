@@ -14,7 +14,8 @@ namespace
 struct Run
 {
     int status = -1;
-    juce::String lastLine;
+    /** The app's own lines on stderr; sound back ends may print theirs around them. */
+    juce::StringArray lines;
 };
 
 // The app under a clean set of offline variables plus `variables`; its display is the suite's.
@@ -22,15 +23,17 @@ Run runApp(const juce::String& variables)
 {
     const auto capture = juce::File::createTempFile(".txt");
     const auto command =
-        "env -u LIRN_OFFLINE -u LIRN_AUDITION -u LIRN_OUT -u LIRN_DUR -u LIRN_START " + variables +
-        " timeout 120 " + juce::String(LIRN_APP_PATH).quoted() + " >/dev/null 2>" +
+        // Leaks at exit are the sound and display libraries' business here, not the status.
+        "env -u LIRN_OFFLINE -u LIRN_AUDITION -u LIRN_OUT -u LIRN_DUR -u LIRN_START "
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
+        variables + " timeout 120 " + juce::String(LIRN_APP_PATH).quoted() + " >/dev/null 2>" +
         capture.getFullPathName();
     const int status = std::system(command.toRawUTF8());
     Run run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // Audio back ends may talk first; the app's own line is the last.
-    run.lastLine =
-        juce::StringArray::fromLines(capture.loadFileAsString().trimEnd()).strings.getLast();
+    for (const auto& line : juce::StringArray::fromLines(capture.loadFileAsString()))
+        if (line.startsWith("LIRN offline: "))
+            run.lines.add(line);
     capture.deleteFile();
     return run;
 }
@@ -59,7 +62,7 @@ TEST(OfflineApp, FailuresEndTheRunWithTheirReason)
     {
         const auto run = runApp(variables);
         EXPECT_EQ(run.status, 1) << variables;
-        EXPECT_TRUE(run.lastLine.startsWith("LIRN offline: ")) << variables << ": " << run.lastLine;
+        EXPECT_EQ(run.lines.size(), 1) << variables;
     }
     EXPECT_FALSE(scratch.folder.getChildFile("film.mp4").exists());
 }
@@ -74,8 +77,8 @@ TEST(OfflineApp, AFilmOfTheFileAtItsOwnRate)
     const auto run = runApp("LIRN_OFFLINE=1 LIRN_AUDITION=" + music.getFullPathName() +
                             " LIRN_OUT=" + film.getFullPathName() +
                             " LIRN_START=1 LIRN_DUR=1.5 LIRN_FPS=20 LIRN_W=160 LIRN_H=288");
-    ASSERT_EQ(run.status, 0) << run.lastLine;
-    EXPECT_EQ(run.lastLine, "LIRN offline: wrote " + film.getFullPathName());
+    ASSERT_EQ(run.status, 0) << run.lines.joinIntoString("\n");
+    EXPECT_EQ(run.lines, juce::StringArray("LIRN offline: wrote " + film.getFullPathName()));
     const auto streams = probeFilm(film);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].width, 160);

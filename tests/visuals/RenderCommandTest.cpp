@@ -178,6 +178,12 @@ TEST(RenderCommand, FailuresSayWhyInOneLineAndKeepTheLastFilm)
                 << run.errorText;
         }
     }
+    // A film that outgrows the file size limit fails in the writer, in the middle of the run.
+    const auto full = render(in + out + " --dur 3 --size 320x320", "trap '' XFSZ; ulimit -f 400;");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.errorText.startsWith("LIRN offline: could not write the film"))
+        << full.errorText;
+
     juce::MemoryBlock after;
     ASSERT_TRUE(film.loadFileAsData(after));
     EXPECT_EQ(after, kept);
