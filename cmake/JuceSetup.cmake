@@ -17,7 +17,7 @@ set(LIRN_JUCE_MODULES
 # The JUCE settings every translation unit must agree on.
 set(LIRN_JUCE_SETTINGS
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
+    JUCE_USE_CURL=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_FLAC=1
@@ -50,7 +50,9 @@ function(lirn_compile_juce_into target)
         target_link_libraries(${target} PRIVATE juce::${module})
     endforeach()
     target_compile_definitions(${target} PRIVATE ${LIRN_JUCE_SETTINGS})
-    target_link_libraries(${target} PUBLIC PkgConfig::LIRN_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    # libcurl carries the update check's HTTPS request.
+    target_link_libraries(${target} PUBLIC PkgConfig::LIRN_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+                                           juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
     # AddressSanitizer and UBSan builds leave JUCE itself uninstrumented (Sanitizers.cmake).
     if(LIRN_SANITIZE AND NOT LIRN_SANITIZE_JUCE)
         foreach(module IN LISTS LIRN_JUCE_MODULES)
