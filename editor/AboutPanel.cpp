@@ -4,11 +4,6 @@
 #include "LookAndFeel.h"
 #include "NamePanel.h"
 
-namespace
-{
-const char* const kProductPage = "https://quenmoor.com/plugins/lirn";
-} // namespace
-
 AboutPanel::AboutPanel(const juce::String& build, const juce::String& status,
                        std::function<void()> checkForUpdates)
     : text(aboutText(build, status)), onCheck(std::move(checkForUpdates))
@@ -25,7 +20,7 @@ AboutPanel::AboutPanel(const juce::String& build, const juce::String& status,
 
     // No URL of its own: JUCE would open it through a shell; ours starts the browser directly.
     linkButton.setButtonText("PRODUCT PAGE");
-    linkButton.onClick = [] { lirn::openUrl(kProductPage); };
+    linkButton.onClick = [] { lirn::openUrl(productPage); };
     linkButton.setFont(barFont(11.0f, false), false, juce::Justification::centred);
     linkButton.setColour(juce::HyperlinkButton::textColourId, kBarText);
     addAndMakeVisible(linkButton);

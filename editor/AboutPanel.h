@@ -16,6 +16,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    /** The maker's page for LIRN, where the link button and the UPDATE menu lead. */
+    static constexpr const char* productPage = "https://quenmoor.com/plugins/lirn";
+
     /** The panel's text, one line per entry. */
     static juce::String aboutText(const juce::String& build, const juce::String& status);
 

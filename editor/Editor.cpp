@@ -40,7 +40,7 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     addChildComponent(updateButton);
     updateButton.accent = true;
     updateButton.colour = juce::Colour(0xFFB8F2E6);
-    updateButton.onClick = [] {};
+    updateButton.onClick = [this] { showUpdateMenu(); };
 
     auto films = processor.copyFilmFiles();
     films.folder = prefs->file.getValue("filmDir", {});

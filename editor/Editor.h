@@ -2,6 +2,7 @@
 
 #include "BarButton.h"
 #include "Canvas.h"
+#include "ExternalOpen.h"
 #include "FilmSession.h"
 #include "LookAndFeel.h"
 #include "OfflineFilm.h"
@@ -10,11 +11,14 @@
 #include "Processor.h"
 #include "TileOverlay.h"
 #include "Timeline.h"
+#include "UpdateRequests.h"
+#include "UpdateRules.h"
 #include "UserPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,11 +33,7 @@ class LirnEditor : public juce::AudioProcessorEditor,
                    public juce::Timer
 {
 public:
-    /** The newest release seen by the update check. */
-    struct UpdateInfo
-    {
-        juce::String version, macUrl, winUrl, page, notes;
-    };
+    using UpdateInfo = lirn::UpdateInfo;
 
     /** A width and a height in logical pixels. */
     struct Extent
@@ -93,7 +93,8 @@ public:
     // Panels.
     void showSettings();
     void showAbout();
-    /** The update part of the About panel: "not checked yet", "up to date" or a new version. */
+    /** The update part of the About panel: "not checked yet", "up to date", a new version, or
+        why checks are off. */
     juce::String updateStatus() const;
     // Sources and transport.
     void applySource(int source, bool quiet);
@@ -123,7 +124,21 @@ public:
     static juce::String shownFilmTitle(const juce::String& title, const juce::String& fileTitle);
     /** The loaded file's name without its extension, in the stand-alone application. */
     juce::String loadedFileTitle() const;
+    // Update check.
+    /** Asks the update endpoint for a newer release, or uses the cached answer when the last
+        check is less than six hours old. A manual check always asks and reports its outcome. */
     void checkForUpdate(bool manual);
+    /** Applies an answer (fresh or cached): an "ok" one sets `update` and the UPDATE button. */
+    void applyUpdateInfo(const juce::var& json);
+    void showUpdateMenu();
+    /** The UPDATE menu: notes, downloads, the release page and skipping the version. */
+    juce::PopupMenu updateMenu() const;
+    /** What the UPDATE menu's item does (its id). */
+    void applyUpdateMenuItem(int id);
+    /** Takes the answer of the request this editor waits for, once it is in. */
+    void tickUpdateCheck();
+    /** Why this editor makes no update requests; empty when it does. */
+    juce::String updateChecksOff() const;
 
     /** True in the stand-alone application, false in every plug-in host. */
     bool isStandalone() const;
@@ -144,6 +159,15 @@ public:
     std::vector<int> tiles { 1 };
     UpdateInfo update;
     bool updateAvailable = false;
+    juce::SharedResourcePointer<UpdateRequests> updateRequests;
+    /** The request whose answer this editor waits for; 0 for none. */
+    int updateRequestId = 0;
+    /** Whether the awaited answer reports its outcome (a manual check asked for it). */
+    bool updateReportDue = false;
+    /** How long a request may take to connect, and to stall while it reads. */
+    int updateTimeoutMs = 8000;
+    /** Opens a vetted https URL in the browser; tests put a recorder in its place. */
+    std::function<bool(const juce::String&)> openWebPage { lirn::openUrl };
     Extent maxSize;
     int guardCount = 0;
     double guardWindowStart = 0.0;

@@ -34,6 +34,8 @@ void LirnEditor::showSettings()
 
 juce::String LirnEditor::updateStatus() const
 {
+    if (const auto off = updateChecksOff(); off.isNotEmpty())
+        return off;
     if (updateAvailable)
         return update.version + " available";
     return update.version.isNotEmpty() ? "up to date" : "not checked yet";

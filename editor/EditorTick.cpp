@@ -31,6 +31,7 @@ void LirnEditor::timerCallback()
     }
 
     expireFlash(t);
+    tickUpdateCheck();
     tickFilm();
     tickSystemAudio(t);
 

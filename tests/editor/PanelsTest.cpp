@@ -84,8 +84,12 @@ TEST(SettingsPanel, RowsKeepTheirPlacesAndShrinkFromTheBottom)
 
 TEST(AboutPanel, SaysWhatThisBuildIsAndHowTheUpdateCheckStands)
 {
+    FreshHome home;
+    juce::SharedResourcePointer<LirnPrefs> prefs;
     EditorRig rig;
     auto& e = *rig.editor;
+    EXPECT_EQ(e.updateStatus(), "update checks are off in this build");
+    prefs->file.setValue("updateUrl", "http://127.0.0.1:1");
     EXPECT_EQ(e.updateStatus(), "not checked yet");
     e.update.version = "0.2.0";
     EXPECT_EQ(e.updateStatus(), "up to date");
@@ -93,8 +97,8 @@ TEST(AboutPanel, SaysWhatThisBuildIsAndHowTheUpdateCheckStands)
     EXPECT_EQ(e.updateStatus(), "0.2.0 available");
 
     int checks = 0;
-    AboutPanel panel("0.1.0, VST3", "not checked yet", [&checks] { ++checks; });
-    EXPECT_TRUE(panel.text.contains("Version 0.1.0, VST3   -   not checked yet   -   Quenmoor"));
+    AboutPanel panel("1.1.2, VST3", "not checked yet", [&checks] { ++checks; });
+    EXPECT_TRUE(panel.text.contains("Version 1.1.2, VST3   -   not checked yet   -   Quenmoor"));
     EXPECT_EQ(juce::StringArray::fromLines(panel.text).size(), 6);
     panel.checkButton.onClick();
     EXPECT_EQ(checks, 1);

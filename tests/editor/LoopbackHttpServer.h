@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lirn::test
+{
+
+/** A tiny HTTP server on 127.0.0.1 for the update check's tests: it answers every GET with one
+    fixed body, or, when silent, takes the request and never answers until it is destroyed. */
+class LoopbackHttpServer
+{
+public:
+    /** body: the answer's content; silent: hold every request without answering. */
+    explicit LoopbackHttpServer(std::string body, bool silent = false);
+    ~LoopbackHttpServer();
+
+    /** "http://127.0.0.1:<port>", or empty when the server could not start. */
+    std::string base() const;
+    /** The request lines and headers received so far, one request per entry. */
+    std::vector<std::string> requests();
+
+private:
+    void serve();
+    void answer(int connection);
+
+    const std::string body;
+    const bool silent;
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping { false };
+    std::mutex lock;
+    std::condition_variable stopped;
+    std::vector<std::string> received;
+    std::thread thread;
+};
+
+} // namespace lirn::test

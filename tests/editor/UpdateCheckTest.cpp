@@ -1,0 +1,255 @@
+// The update check against a server on loopback that each test starts: what an answer changes,
+// what it never changes, and when no request is made at all.
+#include "AboutPanel.h"
+#include "EditorRig.h"
+#include "LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace lirn::test;
+
+namespace
+{
+constexpr juce::int64 kHourMs = 3'600'000;
+constexpr int kShortTimeoutMs = 1000;
+const char* const kNewer =
+    R"({"ok":true,"version":"1.2.0","mac_url":"https://example.com/lirn.pkg",)"
+    R"("win_url":"https://example.com/lirn.exe","page":"https://example.com/lirn/1.2.0",)"
+    R"("notes":"faster\nsharper"})";
+
+// Runs the editor's update tick, as its timer would, until the awaited answer is in.
+int tickUntilAnswered(LirnEditor& e)
+{
+    int ticks = 0;
+    for (; e.updateRequestId != 0 && ticks < 1000; ++ticks)
+    {
+        e.tickUpdateCheck();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ticks;
+}
+
+// A home of its own, with the update preferences a test starts from, shared with its editors.
+struct UpdateHome
+{
+    explicit UpdateHome(const std::string& base)
+    {
+        prefs->file.setValue("updateUrl", juce::String(base));
+    }
+
+    FreshHome home;
+    juce::SharedResourcePointer<LirnPrefs> prefs;
+};
+} // namespace
+
+TEST(UpdateCheck, ANewerVersionShowsUpdateAndFlashesOnce)
+{
+    LoopbackHttpServer server(kNewer);
+    UpdateHome home(server.base());
+    {
+        EditorRig rig;
+        auto& e = *rig.editor;
+        tickUntilAnswered(e);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
+                  "GET /wp-json/qnm/v1/plugin/version?product=lirn&v=1.1.2&os=linux HTTP/1.1");
+        EXPECT_NE(requests[0].find("\r\nAccept: application/json\r\n"), std::string::npos);
+        EXPECT_NE(requests[0].find("\r\nUser-Agent: LIRN/1.1.2\r\n"), std::string::npos);
+
+        EXPECT_TRUE(e.updateAvailable);
+        EXPECT_TRUE(e.updateButton.isVisible());
+        EXPECT_EQ(e.update.version, "1.2.0");
+        EXPECT_EQ(e.flashText, "LIRN 1.2.0 is available, click UPDATE");
+        EXPECT_EQ(e.updateStatus(), "1.2.0 available");
+        EXPECT_TRUE(home.prefs->file.getBoolValue("noticed_1.2.0"));
+    }
+    // A newer cached version asks again at the next start; the answer is shown, not flashed.
+    EditorRig rig;
+    auto& e = *rig.editor;
+    tickUntilAnswered(e);
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(e.updateButton.isVisible());
+    EXPECT_EQ(e.flashText, "");
+}
+
+TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        bool silent;
+        const char* skipVersion;
+        const char* report;
+        bool cached;
+    };
+    const Case cases[] = {
+        { "same version", R"({"ok":true,"version":"1.1.2"})", false, "", "LIRN 1.1.2 is up to date",
+          true },
+        { "skipped version", kNewer, false, "1.2.0",
+          "nothing new but LIRN 1.2.0, which you skipped", true },
+        { "ok false", R"({"ok":false,"version":"1.2.0"})", false, "",
+          "update check failed: the update server had no release to offer", true },
+        { "malformed", R"({"ok":true,"version":"1.2.0")", false, "",
+          "update check failed: the answer could not be read", false },
+        { "1 MB", R"({"ok":true,"version":"1.2.0","notes":")" + std::string(1 << 20, 'x') + "\"}",
+          false, "", "update check failed: the answer could not be read", false },
+        { "never answers", kNewer, true, "",
+          "update check failed: no answer from the update server", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server(c.body, c.silent);
+        UpdateHome home(server.base());
+        home.prefs->file.setValue("skipVersion", c.skipVersion);
+        // A check a minute ago: the editor's own start asks nothing, the manual check does.
+        home.prefs->file.setValue("lastUpdateCheck",
+                                  juce::String(juce::Time::currentTimeMillis() - 60'000));
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.updateTimeoutMs = kShortTimeoutMs;
+        e.checkForUpdate(true);
+        EXPECT_EQ(e.flashText, "checking for updates");
+        const int ticks = tickUntilAnswered(e);
+        // The silent server's request waits on its own thread while the editor ticks on.
+        if (c.silent)
+        {
+            EXPECT_GT(ticks, 1);
+        }
+        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_FALSE(e.updateAvailable);
+        EXPECT_FALSE(e.updateButton.isVisible());
+        EXPECT_FALSE(home.prefs->file.getBoolValue("noticed_1.2.0"));
+        EXPECT_EQ(e.flashText, c.report);
+        EXPECT_EQ(home.prefs->file.containsKey("updateJson"), c.cached);
+    }
+}
+
+TEST(UpdateCheck, OnlyHttpsPagesOfAnAnswerAreOpened)
+{
+    UpdateHome home("");
+    EditorRig rig;
+    auto& e = *rig.editor;
+    juce::StringArray opened;
+    e.openWebPage = [&opened](const juce::String& url)
+    {
+        opened.add(url);
+        return true;
+    };
+    struct Case
+    {
+        const char* page;
+        const char* opened;
+    };
+    for (const auto& c :
+         { Case { "javascript:alert(1)", AboutPanel::productPage },
+           Case { "file:///etc/passwd", AboutPanel::productPage },
+           Case { "/usr/bin/xterm", AboutPanel::productPage }, Case { "", AboutPanel::productPage },
+           Case { "https://example.com/$(id)", "https://example.com/%24%28id%29" } })
+    {
+        auto* answer = new juce::DynamicObject();
+        answer->setProperty("ok", true);
+        answer->setProperty("version", "1.3.0");
+        answer->setProperty("mac_url", "file:///etc/passwd");
+        answer->setProperty("win_url", "javascript:alert(1)");
+        answer->setProperty("page", c.page);
+        e.applyUpdateInfo(juce::var(answer));
+        opened.clear();
+        for (const int item : { 1, 2, 3 })
+            e.applyUpdateMenuItem(item);
+        EXPECT_EQ(opened.joinIntoString(" "),
+                  juce::StringArray({ c.opened, c.opened, c.opened }).joinIntoString(" "))
+            << c.page;
+    }
+    EXPECT_EQ(e.flashText,
+              "opening the release page: download for Linux there, quit LIRN, install, reopen")
+        << "the last item opened was a download";
+}
+
+TEST(UpdateCheck, WithinSixHoursTheCachedAnswerServesWithoutARequest)
+{
+    struct Case
+    {
+        juce::int64 ageMs;
+        const char* cachedVersion;
+        bool request;
+    };
+    for (const auto& c :
+         { Case { 5 * kHourMs, "1.1.2", false }, Case { 7 * kHourMs, "1.1.2", true },
+           Case { 5 * kHourMs, "1.2.0", true }, Case { -24 * kHourMs, "1.1.2", true } })
+    {
+        SCOPED_TRACE(testing::Message() << c.ageMs / kHourMs << " h, " << c.cachedVersion);
+        LoopbackHttpServer server(R"({"ok":true,"version":"1.1.2"})");
+        UpdateHome home(server.base());
+        home.prefs->file.setValue("lastUpdateCheck",
+                                  juce::String(juce::Time::currentTimeMillis() - c.ageMs));
+        home.prefs->file.setValue("updateJson", juce::String(R"({"ok":true,"version":")") +
+                                                    c.cachedVersion + "\"}");
+        EditorRig rig;
+        auto& e = *rig.editor;
+        EXPECT_EQ(e.updateRequestId != 0, c.request);
+        tickUntilAnswered(e);
+        EXPECT_EQ(server.requests().size(), c.request ? 1u : 0u);
+        EXPECT_EQ(e.updateStatus(), "up to date");
+        EXPECT_FALSE(e.updateButton.isVisible());
+    }
+}
+
+TEST(UpdateCheck, WithoutAnEndpointNothingIsAskedAndTheAboutPanelSaysSo)
+{
+    struct Case
+    {
+        const char* base;
+        const char* off;
+    };
+    for (const auto& c : { Case { "", "update checks are off in this build" },
+                           Case { "http://example.com",
+                                  "update checks are off: the update address is not https" } })
+    {
+        UpdateHome home(c.base);
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.checkForUpdate(true);
+        EXPECT_EQ(e.updateRequestId, 0);
+        EXPECT_EQ(e.flashText, c.off);
+        EXPECT_EQ(e.updateStatus(), c.off);
+        EXPECT_FALSE(home.prefs->file.containsKey("lastUpdateCheck"));
+    }
+}
+
+TEST(UpdateCheck, TheMenuListsTheNotesAndSkippingHidesTheVersionUntilANewerOne)
+{
+    UpdateHome home("");
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.applyUpdateInfo(juce::JSON::parse(
+        R"({"ok":true,"version":"1.2.0","win_url":"https://example.com/w","notes":"a\n\n b "})"));
+    juce::StringArray items;
+    const auto menu = e.updateMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.add(juce::String(item.itemID) + (item.isEnabled ? " " : " disabled ") + item.text);
+    }
+    EXPECT_EQ(items.joinIntoString("|"),
+              juce::StringArray({ "0 LIRN 1.2.0 IS AVAILABLE  (YOU HAVE 1.1.2)", "99 disabled a",
+                                  "99 disabled b", "0 ", "1 disabled Download for macOS",
+                                  "2 Download for Windows", "3 What is new", "0 ",
+                                  "4 Skip this version" })
+                  .joinIntoString("|"));
+
+    e.applyUpdateMenuItem(4);
+    EXPECT_FALSE(e.updateButton.isVisible());
+    EXPECT_EQ(home.prefs->file.getValue("skipVersion"), "1.2.0");
+    e.flashText.clear();
+    e.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"1.2.0"})"));
+    EXPECT_FALSE(e.updateButton.isVisible());
+    e.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"1.2.1"})"));
+    EXPECT_TRUE(e.updateButton.isVisible());
+    EXPECT_EQ(e.flashText, "LIRN 1.2.1 is available, click UPDATE");
+}
