@@ -53,6 +53,10 @@ function(lirn_compile_juce_into target)
     # libcurl carries the update check's HTTPS request.
     target_link_libraries(${target} PUBLIC PkgConfig::LIRN_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS
                                            juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+    # JUCE 7.0.5's curl code asks for a length libcurl 7.55 deprecated; the call still works.
+    get_target_property(core_sources juce::juce_core INTERFACE_JUCE_MODULE_SOURCES)
+    set_property(SOURCE ${core_sources} TARGET_DIRECTORY ${target}
+        APPEND PROPERTY COMPILE_DEFINITIONS CURL_DISABLE_DEPRECATION)
     # AddressSanitizer and UBSan builds leave JUCE itself uninstrumented (Sanitizers.cmake).
     if(LIRN_SANITIZE AND NOT LIRN_SANITIZE_JUCE)
         foreach(module IN LISTS LIRN_JUCE_MODULES)
