@@ -221,6 +221,20 @@ TEST_P(HostedFormat, DescribesAStereoEffectWithoutMidi)
     EXPECT_FALSE(d.isInstrument);
     EXPECT_EQ(d.numInputChannels, 2);
     EXPECT_EQ(d.numOutputChannels, 2);
+    // The build's one version reaches hosts. JUCE's LV2 host reads none from any bundle, so the
+    // bundle's description is read as lilv-based hosts read it.
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ(d.version, LIRN_VERSION);
+    }
+    else
+    {
+        const auto dsp = juce::File(LIRN_LV2_BUNDLE).getChildFile("dsp.ttl").loadFileAsString();
+        const auto parts = juce::StringArray::fromTokens(LIRN_VERSION, ".", "");
+        EXPECT_TRUE(dsp.contains("lv2:minorVersion " + parts[1] + " ;")) << dsp;
+        EXPECT_TRUE(dsp.contains("lv2:microVersion " + parts[2] + " ;"));
+        EXPECT_TRUE(dsp.contains("doap:revision \"" LIRN_VERSION "\""));
+    }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     ASSERT_NO_FATAL_FAILURE(instantiate(GetParam(), 48000.0, 512, plugin));

@@ -11,6 +11,7 @@ lirn_add_test(lirn_hosted_plugin_test THREADED NO_PRETTY_VALUES
 # The VST3 binary sits in <bundle>/Contents/<arch>-linux; the LV2 binary in the bundle's root.
 target_compile_definitions(lirn_hosted_plugin_test PRIVATE
     LIRN_VST3_BUNDLE="$<TARGET_FILE_DIR:LIRN_VST3>/../.."
-    LIRN_LV2_BUNDLE="$<TARGET_FILE_DIR:LIRN_LV2>")
+    LIRN_LV2_BUNDLE="$<TARGET_FILE_DIR:LIRN_LV2>"
+    LIRN_VERSION="${PROJECT_VERSION}")
 # The test loads the bundles at run time, so they must be built first.
 add_dependencies(lirn_hosted_plugin_test LIRN_VST3 LIRN_LV2)
