@@ -33,11 +33,7 @@ LoopbackHttpServer::LoopbackHttpServer(std::string answerBody, bool holdRequests
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        stopping = true;
-    }
-    stopped.notify_all();
+    stopping = true;
     if (thread.joinable())
         thread.join();
     if (listener >= 0)
@@ -87,14 +83,22 @@ void LoopbackHttpServer::answer(int connection)
         request.append(chunk, static_cast<size_t>(got));
     }
 
-    std::unique_lock<std::mutex> hold(lock);
-    received.push_back(request);
-    if (silent)
     {
-        stopped.wait(hold, [this] { return stopping.load(); });
-        return;
+        const std::lock_guard<std::mutex> hold(lock);
+        received.push_back(request);
     }
-    hold.unlock();
+    // Held: wait, reading nothing, until the client closes or the server stops.
+    while (silent && ! stopping)
+    {
+        pollfd waiting { connection, POLLIN, 0 };
+        if (::poll(&waiting, 1, kPollMs) > 0 && ::recv(connection, chunk, sizeof(chunk), 0) <= 0)
+        {
+            ++closed;
+            return;
+        }
+    }
+    if (silent)
+        return;
 
     const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                               "Content-Length: " +

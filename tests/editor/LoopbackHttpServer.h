@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +22,8 @@ public:
     std::string base() const;
     /** The request lines and headers received so far, one request per entry. */
     std::vector<std::string> requests();
+    /** How many held requests the client has given up and closed. */
+    int closedByClient() const { return closed.load(); }
 
 private:
     void serve();
@@ -33,8 +34,8 @@ private:
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
+    std::atomic<int> closed { 0 };
     std::mutex lock;
-    std::condition_variable stopped;
     std::vector<std::string> received;
     std::thread thread;
 };

@@ -130,6 +130,24 @@ TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
     }
 }
 
+TEST(UpdateCheck, ClosingTheLastEditorCancelsTheRequestInFlight)
+{
+    LoopbackHttpServer server(kNewer, true);
+    UpdateHome home(server.base());
+    auto rig = std::make_unique<EditorRig>();
+    ASSERT_NE(rig->editor->updateRequestId, 0);
+    for (int i = 0; i < 500 && server.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.requests().size(), 1u);
+    // The editor goes while its request waits on the server: the stream is cancelled and the
+    // thread joined, so nothing is left running code or touching freed memory.
+    rig.reset();
+    for (int i = 0; i < 100 && server.closedByClient() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.closedByClient(), 1);
+    EXPECT_FALSE(home.prefs->file.containsKey("updateJson"));
+}
+
 TEST(UpdateCheck, OnlyHttpsPagesOfAnAnswerAreOpened)
 {
     UpdateHome home("");
