@@ -184,6 +184,5 @@ void LirnEditor::applyUpdateMenuItem(int id)
     if (! openWebPage(lirn::releasePageOf(update, AboutPanel::productPage)))
         setFlash("the release page could not be opened: no browser started", kFlashSeconds);
     else if (id != kWhatIsNew)
-        setFlash("opening the release page: download for Linux there, quit LIRN, install, reopen",
-                 kFlashSeconds);
+        setFlash("opening the release page: get the Linux version there", kFlashSeconds);
 }

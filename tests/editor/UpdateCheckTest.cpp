@@ -184,9 +184,8 @@ TEST(UpdateCheck, OnlyHttpsPagesOfAnAnswerAreOpened)
                   juce::StringArray({ c.opened, c.opened, c.opened }).joinIntoString(" "))
             << c.page;
     }
-    EXPECT_EQ(e.flashText,
-              "opening the release page: download for Linux there, quit LIRN, install, reopen")
-        << "the last item opened was a download";
+    EXPECT_EQ(e.flashText, "opening the release page: get the Linux version there")
+        << "a download says where it leads";
 }
 
 TEST(UpdateCheck, WithinSixHoursTheCachedAnswerServesWithoutARequest)
