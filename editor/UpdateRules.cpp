@@ -5,10 +5,10 @@
 
 namespace lirn
 {
-const char* const kUpdatePath = "/wp-json/qnm/v1/plugin/version";
-
 namespace
 {
+// The endpoint's path under its base URL.
+const char* const kUpdatePath = "/wp-json/qnm/v1/plugin/version";
 constexpr int kComparedParts = 3;
 // An int64 holds every number of this many digits.
 constexpr int kMaxStoredDigits = 18;

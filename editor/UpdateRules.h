@@ -15,8 +15,6 @@ struct UpdateInfo
 
 /** Asking again sooner than this after the last check uses the cached answer instead. */
 constexpr juce::int64 kUpdateCacheMs = 21'600'000;
-/** The endpoint's path under its base URL. */
-extern const char* const kUpdatePath;
 
 /** True when dotted version `a` is newer than `b`, comparing the first three parts as numbers
     (missing or non-numeric parts count as 0). */
