@@ -111,7 +111,9 @@ public:
     std::vector<unsigned char> readback;
     int filmWidth = 0, filmHeight = 0;
     double filmStartMs = 0.0, lastPushed = -1.0;
+    /** The overlay's pixels that are not transparent, and where they go on the film. */
     unsigned overlayTexture = 0;
+    juce::Rectangle<int> overlayBox;
     std::vector<unsigned char> overlayPixels;
 
     /** Frames rendered since the context was created; seeds the dither. */

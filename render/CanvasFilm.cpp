@@ -1,6 +1,7 @@
 // The film: start and stop requests, the second pass at the film size with its overlay, the
 // read-back for the recorder, and the letter-boxed film frame in the window.
 #include "Canvas.h"
+#include "FilmOverlay.h"
 
 #include <cmath>
 
@@ -74,14 +75,23 @@ void Canvas::serviceFilm(double now)
     if (overlayTexture != 0)
         glDeleteTextures(1, &overlayTexture);
     overlayTexture = 0;
-    if (request->overlay.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+    // Only the overlay's visible box is kept and blended: a full-size pass over transparent
+    // pixels costs a software renderer as much as the composite and changes nothing.
+    overlayBox = overlayBounds(request->overlay, w, h);
+    if (! overlayBox.isEmpty())
     {
-        overlayTexture = gfx.makeTexture(w, h);
+        const int bw = overlayBox.getWidth(), bh = overlayBox.getHeight();
+        overlayTexture = gfx.makeTexture(bw, bh);
         glBindTexture(GL_TEXTURE_2D, overlayTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
-                        request->overlay.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+        const size_t first = (static_cast<size_t>(overlayBox.getY()) * static_cast<size_t>(w) +
+                              static_cast<size_t>(overlayBox.getX())) *
+                             4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                        request->overlay.data() + first);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 }
@@ -119,8 +129,7 @@ void Canvas::filmPass(int W, int H, int top, unsigned target, double now)
     const auto filmTarget = filmFrameBuffer.getFrameBufferID();
     renderPass(filmWidth, filmHeight, 0, filmTarget, filmWidth, filmHeight, true);
     if (overlayTexture != 0)
-        drawQuadInto(filmTarget, filmWidth, filmHeight, overlayTexture,
-                     { 0, 0, filmWidth, filmHeight }, false);
+        drawQuadInto(filmTarget, filmWidth, filmHeight, overlayTexture, overlayBox, false);
 
     const double elapsed = now - filmStartMs / 1000.0;
     if (elapsed - lastPushed >= kMinPushInterval)

@@ -219,4 +219,33 @@ std::vector<unsigned char> straightRgba(const juce::Image& image)
     return out;
 }
 
+juce::Rectangle<int> overlayBounds(const std::vector<unsigned char>& rgba, int w, int h)
+{
+    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+        return {};
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+    {
+        const unsigned char* row =
+            rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        auto clear = [row](int x)
+        { return (row[4 * x] | row[4 * x + 1] | row[4 * x + 2] | row[4 * x + 3]) == 0; };
+        int first = 0;
+        while (first < w && clear(first))
+            ++first;
+        if (first == w)
+            continue;
+        int last = w - 1;
+        while (clear(last))
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0)
+        return {};
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
 } // namespace lirn

@@ -46,4 +46,8 @@ juce::Image paintFilmOverlay(int w, int h, const OverlayLook& look, const Palett
 /** An ARGB image as straight-alpha RGBA bytes, top row first; transparent pixels all zero. */
 std::vector<unsigned char> straightRgba(const juce::Image& image);
 
+/** The smallest rectangle holding every pixel of w x h RGBA bytes that is not all zero; empty
+    when the overlay is transparent everywhere. Blending the rest would change nothing. */
+juce::Rectangle<int> overlayBounds(const std::vector<unsigned char>& rgba, int w, int h);
+
 } // namespace lirn

@@ -127,6 +127,32 @@ TEST(FilmOverlay, StraightAlphaUndoesThePremultiplication)
         EXPECT_EQ(bytes[i], 0) << "a transparent pixel is all zero";
 }
 
+TEST(FilmOverlay, BoundsHoldEveryPixelThatIsNotAllZero)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, int>> lit;
+        int channel;
+        juce::Rectangle<int> bounds;
+    };
+    // A colour byte under zero alpha still adds to the frame when blended, so it counts.
+    const Case cases[] = {
+        { {}, 3, {} },
+        { { { 5, 3 } }, 0, { 5, 3, 1, 1 } },
+        { { { 1, 0 }, { 3, 2 } }, 3, { 1, 0, 3, 3 } },
+        { { { 0, 1 }, { 5, 1 } }, 2, { 0, 1, 6, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned char> rgba(6 * 4 * 4, 0);
+        for (const auto& [x, y] : c.lit)
+            rgba[static_cast<size_t>((y * 6 + x) * 4 + c.channel)] = 1;
+        EXPECT_EQ(lirn::overlayBounds(rgba, 6, 4), c.bounds) << c.lit.size() << " lit";
+    }
+    EXPECT_TRUE(lirn::overlayBounds(std::vector<unsigned char>(8, 255), 6, 4).isEmpty())
+        << "too few bytes for the size";
+}
+
 TEST(FilmShape, SizesAndLetterBoxes)
 {
     EXPECT_EQ(lirn::filmSizeFor(1, 800, 600), juce::Point<int>(1080, 1920));
