@@ -157,8 +157,8 @@ bool SystemAudio::Platform::findDefaultOutput()
 
 bool SystemAudio::Platform::record(std::string& error)
 {
-    const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, sinkRate, 2 };
-    stream = pa_stream_new(context, "LIRN system audio", &spec, nullptr);
+    const pa_sample_spec format { PA_SAMPLE_FLOAT32NE, sinkRate, 2 };
+    stream = pa_stream_new(context, "LIRN system audio", &format, nullptr);
     if (stream == nullptr)
     {
         error = kRefused + std::string(pa_strerror(pa_context_errno(context))) + ")";
@@ -169,7 +169,7 @@ bool SystemAudio::Platform::record(std::string& error)
     pa_buffer_attr attr {};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(
-        pa_usec_to_bytes(static_cast<pa_usec_t>(kFragmentSeconds * PA_USEC_PER_SEC), &spec));
+        pa_usec_to_bytes(static_cast<pa_usec_t>(kFragmentSeconds * PA_USEC_PER_SEC), &format));
     // The monitor of the default output, named as the server named it a moment ago.
     if (pa_stream_connect_record(stream, monitorName.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
     {
