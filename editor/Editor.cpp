@@ -48,7 +48,7 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     if (isStandalone())
     {
         int source = prefs->file.getIntValue("source", 0);
-        if (const auto env = environmentText("LIRN_SOURCE"))
+        if (const auto env = lirn::environmentText("LIRN_SOURCE"))
             source = env->getIntValue();
         if (source == 1)
             applySource(1, true);

@@ -4,26 +4,26 @@
 
 void LirnEditor::applyDeveloperOverrides()
 {
-    const auto tileText = environmentText("LIRN_TILES");
+    const auto tileText = lirn::environmentText("LIRN_TILES");
     if (! tileText)
         return;
     const auto ids = parseIdList(*tileText);
     tiles = ids;
     int layout = lirn::layoutForTileCount(static_cast<int>(ids.size()));
-    if (const auto layoutText = environmentText("LIRN_LAYOUT"))
+    if (const auto layoutText = lirn::environmentText("LIRN_LAYOUT"))
         layout = lirn::clampLayoutIndex(layoutText->getIntValue());
     applyLayout(layout);
     const size_t shared = juce::jmin(tiles.size(), ids.size());
     for (size_t i = 0; i < shared; ++i)
         tiles[i] = ids[i];
-    if (const auto paletteText = environmentText("LIRN_PALETTE"))
+    if (const auto paletteText = lirn::environmentText("LIRN_PALETTE"))
         setPalette(paletteText->getIntValue());
     presetName = "debug";
 }
 
 void LirnEditor::startFilmFromEnvironment()
 {
-    const auto env = environmentText("LIRN_FILM");
+    const auto env = lirn::environmentText("LIRN_FILM");
     if (! env)
         return;
     const int format = juce::jlimit(0, 3, env->getIntValue());

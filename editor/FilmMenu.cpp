@@ -252,7 +252,7 @@ void LirnEditor::chooseFilmFolder()
 
 void LirnEditor::applyFilmLookEnv(LirnProcessor::FilmLook& look)
 {
-    const auto text = environmentText("LIRN_FILM_LOOK");
+    const auto text = lirn::environmentText("LIRN_FILM_LOOK");
     if (! text)
         return;
     const auto fields = juce::StringArray::fromTokens(*text, "|", "");

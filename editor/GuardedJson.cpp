@@ -1,5 +1,9 @@
 #include "GuardedJson.h"
 
+#include "OutsideText.h"
+
+#include <cstring>
+
 namespace lirn
 {
 namespace
@@ -95,8 +99,12 @@ juce::String scan(const juce::String& text)
 
 JsonResult parseGuardedJson(const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > kJsonMaxBytes)
+    const char* raw = text.toRawUTF8();
+    const size_t bytes = std::strlen(raw);
+    if (bytes > kJsonMaxBytes)
         return { {}, "too large" };
+    if (! isValidUtf8(raw, bytes))
+        return { {}, "not UTF-8 text" };
     if (auto refused = scan(text); refused.isNotEmpty())
         return { {}, refused };
     juce::var value;

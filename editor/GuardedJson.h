@@ -21,7 +21,8 @@ struct JsonResult
     bool ok() const { return error.isEmpty(); }
 };
 
-/** Parses JSON text after refusing what JUCE's parser cannot survive: text longer than
+/** Parses JSON text after refusing what JUCE's parser or string code cannot survive: text that
+    is not UTF-8, text longer than
     kJsonMaxBytes, nesting deeper than kJsonMaxDepth (the parser recurses once per level), integer
     parts or exponents with so many digits that its accumulators overflow, and a minus sign with no
     digit after it (the parser reads past the end of the text). */

@@ -1,11 +1,11 @@
 #include "Processor.h"
 
 #include "AudioFileOpen.h"
+#include "OutsideText.h"
 #include "StandaloneHooks.h"
 #include "StateBlob.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -33,13 +33,7 @@ void LirnProcessor::setUpOffline()
 {
     if (juce::SystemStats::getEnvironmentVariable("LIRN_OFFLINE", {}).isEmpty())
         return;
-    const auto request = lirn::offlineRequestFromVariables(
-        [](const char* name) -> std::optional<juce::String>
-        {
-            if (const char* text = std::getenv(name))
-                return juce::String::fromUTF8(text);
-            return std::nullopt;
-        });
+    const auto request = lirn::offlineRequestFromVariables(lirn::environmentText);
     juce::String error;
     lirn::OfflineSettings settings;
     if (request.input.isEmpty())

@@ -1,5 +1,7 @@
 #include "StateBlob.h"
 
+#include "OutsideText.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -22,26 +24,6 @@ enum Marker : uint8_t
 
 constexpr int kMaxDepth = 8;
 
-bool validUtf8(const uint8_t* s, size_t n)
-{
-    for (size_t i = 0; i < n;)
-    {
-        const uint8_t c = s[i];
-        const int follow = c < 0x80                 ? 0
-                           : c >= 0xc2 && c <= 0xdf ? 1
-                           : c >= 0xe0 && c <= 0xef ? 2
-                           : c >= 0xf0 && c <= 0xf4 ? 3
-                                                    : -1;
-        if (follow < 0 || n - i - 1 < static_cast<size_t>(follow))
-            return false;
-        for (int k = 1; k <= follow; ++k)
-            if ((s[i + static_cast<size_t>(k)] & 0xc0) != 0x80)
-                return false;
-        i += 1 + static_cast<size_t>(follow);
-    }
-    return true;
-}
-
 class Reader
 {
 public:
@@ -54,8 +36,8 @@ public:
         const void* end = std::memchr(data + pos, 0, remaining());
         if (end == nullptr)
             return false;
-        if (! validUtf8(data + pos,
-                        static_cast<size_t>(static_cast<const uint8_t*>(end) - (data + pos))))
+        if (! isValidUtf8(data + pos,
+                          static_cast<size_t>(static_cast<const uint8_t*>(end) - (data + pos))))
             return false;
         *text = reinterpret_cast<const char*>(data + pos);
         pos = static_cast<size_t>(static_cast<const uint8_t*>(end) - data) + 1;
@@ -94,7 +76,7 @@ public:
     bool text(int64_t n)
     {
         if (n < 0 || static_cast<uint64_t>(n) > remaining() ||
-            ! validUtf8(data + pos, static_cast<size_t>(n)))
+            ! isValidUtf8(data + pos, static_cast<size_t>(n)))
             return false;
         pos += static_cast<size_t>(n);
         return true;

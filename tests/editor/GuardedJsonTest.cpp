@@ -51,6 +51,17 @@ TEST(GuardedJson, RefusesWhatTheParserCannotSurviveAndParsesTheRest)
         { "garbage", "layout = 3", "not valid JSON" },
         { "a truncated object", "{\"layout\": 3, \"til", "not valid JSON" },
         { "empty text", "", "" },
+        { "a lone continuation byte",
+          juce::String::fromUTF8("[\"a\x80"
+                                 "b\"]",
+                                 7),
+          "not UTF-8 text" },
+        { "a cut multi-byte character", juce::String::fromUTF8("{\"t\": \"\xe2\x99\"}", 11),
+          "not UTF-8 text" },
+        { "a lead byte no character has", juce::String::fromUTF8("[\"\xf8\"]", 5),
+          "not UTF-8 text" },
+        { "text in three scripts", juce::String::fromUTF8("[\"Caf\xc3\xa9 \xe2\x99\xab\"]", 13),
+          "" },
     };
     for (const auto& c : cases)
     {
