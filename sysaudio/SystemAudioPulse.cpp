@@ -11,10 +11,16 @@ namespace
 {
 const char* const kNoServer = "no sound server running: system audio needs PulseAudio or PipeWire";
 const char* const kNoOutput = "no default output device";
-const char* const kRefused = "the sound server refused the capture stream (";
 const char* const kNoThread = "could not start the capture thread";
 // Small fragments keep the capture's own latency near the jitter buffer's.
 constexpr double kFragmentSeconds = 0.01;
+
+// The server's refusal of the stream, with its own reason.
+std::string refusal(pa_context* context)
+{
+    return "the sound server refused the capture stream (" +
+           std::string(pa_strerror(pa_context_errno(context))) + ")";
+}
 
 // The capture the default-output events report to: the one started last.
 std::atomic<SystemAudio*> gListening { nullptr };
@@ -161,7 +167,7 @@ bool SystemAudio::Platform::record(std::string& error)
     stream = pa_stream_new(context, "LIRN system audio", &format, nullptr);
     if (stream == nullptr)
     {
-        error = kRefused + std::string(pa_strerror(pa_context_errno(context))) + ")";
+        error = refusal(context);
         return false;
     }
     pa_stream_set_state_callback(stream, onStreamState, this);
@@ -173,7 +179,7 @@ bool SystemAudio::Platform::record(std::string& error)
     // The monitor of the default output, named as the server named it a moment ago.
     if (pa_stream_connect_record(stream, monitorName.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
     {
-        error = kRefused + std::string(pa_strerror(pa_context_errno(context))) + ")";
+        error = refusal(context);
         return false;
     }
     for (;;)
@@ -183,7 +189,7 @@ bool SystemAudio::Platform::record(std::string& error)
             return true;
         if (! PA_STREAM_IS_GOOD(state))
         {
-            error = kRefused + std::string(pa_strerror(pa_context_errno(context))) + ")";
+            error = refusal(context);
             return false;
         }
         pa_threaded_mainloop_wait(loop);
