@@ -145,6 +145,12 @@ void OfflineFilm::poll()
     }
 }
 
+void OfflineFilm::cannotDraw(const juce::String& why)
+{
+    if (! started && ! job.done.load())
+        end("the canvas cannot draw: " + why);
+}
+
 void OfflineFilm::collect()
 {
     if (const auto result = recorder.takeFinished())

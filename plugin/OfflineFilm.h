@@ -40,6 +40,8 @@ public:
     void push(const void* pixels, int w, int h, double seconds) override;
     void stop() override {}
     void poll() override;
+    /** Ends a job whose film has not opened yet; a canvas only fails as its context starts. */
+    void cannotDraw(const juce::String& why) override;
 
 private:
     /** The next n samples of the job into the analysis, kept interleaved for the recorder. */

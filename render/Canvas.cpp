@@ -60,8 +60,6 @@ void Canvas::openGLContextClosing()
 
 void Canvas::renderOpenGL()
 {
-    if (! ready)
-        return;
     GLint window = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
     auto* context = juce::OpenGLContext::getCurrentContext();
@@ -74,7 +72,13 @@ void Canvas::renderOpenGL()
 
 void Canvas::renderFrame(double width, double height, double scale, unsigned target)
 {
-    if (! ready || (film != nullptr && ! film->beginFrame()))
+    if (! ready)
+    {
+        if (film != nullptr)
+            film->cannotDraw(gfx.buildError);
+        return;
+    }
+    if (film != nullptr && ! film->beginFrame())
         return;
     renderScale.store(scale);
     const double now = timeSource();

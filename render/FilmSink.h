@@ -37,6 +37,9 @@ public:
     virtual void stop() = 0;
     /** Once a frame, so the owner learns when a film has been finished. */
     virtual void poll() = 0;
+    /** Instead of a frame while the canvas cannot draw (its shaders did not build): a film that
+        waits for frames ends here rather than waiting forever. */
+    virtual void cannotDraw(const juce::String& why) { juce::ignoreUnused(why); }
 };
 
 /** The film size of a film format at a window's physical size: 1 = 1080 x 1920, 2 = 1080 x 1080,

@@ -55,6 +55,8 @@ public:
         Uses the current juce::OpenGLContext, or a detached one when the caller's context is
         not JUCE's (headless). */
     bool buildShaders();
+    /** Why the last buildShaders or buildAtlas failed; empty when they succeeded. */
+    juce::String buildError;
     /** Rasterises the three fonts into the atlas image and measures them. Done once, by the
         constructor, on the thread that makes the Gfx: JUCE's glyph cache is shared with the
         message thread, and rasterising text on the render thread corrupted the window's text. */

@@ -69,16 +69,26 @@ const char* const kCompositeFragment =
     "col += (hash(p) + hash(p + vec2(19.19, 47.77)) - 1.0) / 255.0;\n"
     "gl_FragColor = vec4(col, 1.0); }\n";
 
-std::unique_ptr<juce::OpenGLShaderProgram>
-buildProgram(const juce::OpenGLContext& context, const char* vertexText, const char* fragmentText)
+// The program, or null with the driver's reason in `error` (kept from the first failure).
+std::unique_ptr<juce::OpenGLShaderProgram> buildProgram(const juce::OpenGLContext& context,
+                                                        const char* vertexText,
+                                                        const char* fragmentText,
+                                                        juce::String& error)
 {
     auto program = std::make_unique<juce::OpenGLShaderProgram>(context);
-    if (! program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexText)) ||
-        ! program->addFragmentShader(
-            juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentText)) ||
-        ! program->link())
-        return nullptr;
-    return program;
+    if (program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(vertexText)) &&
+        program->addFragmentShader(
+            juce::OpenGLHelpers::translateFragmentShaderToV3(fragmentText)) &&
+        program->link())
+        return program;
+    if (error.isEmpty())
+    {
+        const auto log = program->getLastError().trim();
+        error =
+            "OpenGL could not build a shader" +
+            (log.isEmpty() ? juce::String() : ": " + log.upToFirstOccurrenceOf("\n", false, false));
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -99,7 +109,8 @@ bool Gfx::buildShaders()
         context = detachedContext.get();
     }
 
-    mainProgram = buildProgram(*context, kMainVertex, kMainFragment);
+    buildError = {};
+    mainProgram = buildProgram(*context, kMainVertex, kMainFragment, buildError);
     if (mainProgram != nullptr)
     {
         const auto id = mainProgram->getProgramID();
@@ -108,9 +119,9 @@ bool Gfx::buildShaders()
         aUv = glGetAttribLocation(id, "aUv");
         aF = glGetAttribLocation(id, "aF");
     }
-    thresholdProgram = buildProgram(*context, kFullScreenVertex, kThresholdFragment);
-    blurProgram = buildProgram(*context, kFullScreenVertex, kBlurFragment);
-    compositeProgram = buildProgram(*context, kFullScreenVertex, kCompositeFragment);
+    thresholdProgram = buildProgram(*context, kFullScreenVertex, kThresholdFragment, buildError);
+    blurProgram = buildProgram(*context, kFullScreenVertex, kBlurFragment, buildError);
+    compositeProgram = buildProgram(*context, kFullScreenVertex, kCompositeFragment, buildError);
     if (mainProgram == nullptr || thresholdProgram == nullptr || blurProgram == nullptr ||
         compositeProgram == nullptr)
         return false;

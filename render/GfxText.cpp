@@ -115,6 +115,8 @@ void Gfx::prepareAtlas()
 bool Gfx::buildAtlas()
 {
     uploadAtlas(atlasImage);
+    if (atlasTexture == 0)
+        buildError = "OpenGL could not make the text atlas";
     return atlasTexture != 0;
 }
 

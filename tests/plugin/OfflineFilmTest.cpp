@@ -120,3 +120,17 @@ TEST(OfflineFilm, ARecorderThatCannotStartEndsTheJobWithItsReason)
     EXPECT_TRUE(job.error.isNotEmpty());
     EXPECT_FALSE(film.beginFrame());
 }
+
+TEST(OfflineFilm, ACanvasThatCannotDrawEndsTheJobBeforeItsFilmOpens)
+{
+    OfflineJob job;
+    fillJob(job, 48000.0, 1.0, 30, 0, 1.0);
+    AnalysisSession analysis;
+    lirnfilm::VideoRec recorder;
+    OfflineFilm film(job, analysis.analyzer, analysis.host, recorder, true, {});
+    film.cannotDraw("OpenGL could not build a shader");
+    EXPECT_TRUE(film.ended());
+    EXPECT_TRUE(job.done.load());
+    EXPECT_EQ(job.error, "the canvas cannot draw: OpenGL could not build a shader");
+    EXPECT_FALSE(film.beginFrame());
+}

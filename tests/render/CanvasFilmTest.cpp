@@ -39,6 +39,7 @@ public:
     }
     void stop() override { isRecording = false; }
     void poll() override { polls += 1; }
+    void cannotDraw(const juce::String& why) override { reasons.add(why); }
 
     std::optional<lirn::FilmRequest> request;
     bool stopRequest = false, accept = true, isRecording = false;
@@ -46,6 +47,7 @@ public:
     std::vector<double> times;
     std::vector<unsigned char> first;
     int polls = 0;
+    juce::StringArray reasons;
 };
 
 constexpr int kFilmW = 320, kFilmH = 180;
@@ -167,4 +169,17 @@ TEST_F(CanvasFilmTest, AFilmThatDoesNotOpenLeavesTheWindowAsItWas)
     EXPECT_TRUE(sink.times.empty());
     const juce::ScopedLock sl(canvas.lock);
     EXPECT_TRUE(canvas.filmBox.isEmpty());
+}
+
+TEST_F(CanvasFilmTest, ACanvasThatCannotDrawTellsItsFilmWhyEveryFrameAndRecordsNothing)
+{
+    canvas.ready = false;
+    canvas.gfx.buildError = "OpenGL could not build a shader: 0:1(1): error";
+    sink.request = lirn::FilmRequest { kFilmW, kFilmH, {} };
+    frame();
+    frame();
+    EXPECT_EQ(sink.reasons, juce::StringArray(canvas.gfx.buildError, canvas.gfx.buildError));
+    EXPECT_TRUE(sink.request.has_value());
+    EXPECT_TRUE(sink.times.empty());
+    canvas.ready = true;
 }
