@@ -16,15 +16,16 @@ namespace
 {
 constexpr double kToneRms = -23.0103; // a -20 dBFS sine
 
-juce::File folder()
+// The encoded files, made once for the whole run and removed with it.
+const juce::File& folder()
 {
-    static const juce::File dir = []
+    static const struct Scratch
     {
-        auto d = juce::File::createTempFile("lirn-decode");
-        d.createDirectory();
-        return d;
-    }();
-    return dir;
+        juce::File dir = juce::File::createTempFile("lirn-decode");
+        Scratch() { dir.createDirectory(); }
+        ~Scratch() { dir.deleteRecursively(); }
+    } scratch;
+    return scratch.dir;
 }
 
 bool run(const juce::String& command)

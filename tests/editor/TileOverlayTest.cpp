@@ -40,7 +40,13 @@ protected:
         rig.editor->resized();
     }
 
-    juce::File folder = juce::File::createTempFile("lirn-overlay");
+    // First member, so it is removed last, with what the editor and the toolkit left in it.
+    struct Scratch
+    {
+        juce::File folder = juce::File::createTempFile("lirn-overlay");
+        ~Scratch() { folder.deleteRecursively(); }
+    } scratch;
+    const juce::File& folder = scratch.folder;
     ScopedEnv home { "HOME", folder.getFullPathName().toRawUTF8() };
     EditorRig rig;
 };
@@ -94,7 +100,6 @@ TEST_F(TileOverlayTest, FindsTheTileUnderAPoint)
             EXPECT_TRUE(area.contains(c.x, c.y));
         }
     }
-    folder.deleteRecursively();
 }
 
 TEST_F(TileOverlayTest, TileMenuChoicesChangeTheTile)
