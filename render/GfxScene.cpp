@@ -12,6 +12,14 @@ int bloomSize(int sceneSize)
     const int quarter = sceneSize / 4;
     return quarter < 5 ? 4 : quarter;
 }
+
+// The bright pass averages the scene's texels; the composite reads each at its own pixel, where
+// nearest sampling gives the same value and a software renderer skips the filter's four reads.
+void filterScene(GLint filter)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
 } // namespace
 
 void Gfx::beginScene(int w, int h)
@@ -90,6 +98,7 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     glUniform1f(glGetUniformLocation(thresholdProgram->getProgramID(), "uThresh"), 0.1f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
+    filterScene(GL_LINEAR);
     drawFullScreenQuad(*thresholdProgram);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -108,6 +117,7 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
+    filterScene(GL_NEAREST);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
     glUniform1i(uniform("uScene"), 0);
