@@ -100,12 +100,18 @@ public:
     std::vector<float> scratchPoints, scratchColours;
     juce::OpenGLContext* context = nullptr;
     std::unique_ptr<juce::OpenGLShaderProgram> mainProgram, blurProgram, compositeProgram,
-        thresholdProgram;
+        thresholdProgram, starCellsProgram;
     unsigned vbo = 0;
     unsigned atlasTexture = 0;
     juce::Image atlasImage;
     int aPos = 0, aCol = 1, aUv = 2, aF = 3;
     juce::OpenGLFrameBuffer scene, bloomA, bloomB;
+    /** The star grid's cells as 32-bit floats, so the composite reads what it would compute. */
+    struct StarCells
+    {
+        unsigned texture = 0, frame = 0;
+        int w = 0, h = 0;
+    } starCells;
     std::vector<float> vertices;
     std::vector<Range> ranges;
     int curMode = -1;
@@ -118,6 +124,8 @@ private:
     void quad(float x0, float y0, float x1, float y1, RGB c, float a, float u0, float v0, float u1,
               float v1, float f);
     void drawFullScreenQuad(juce::OpenGLShaderProgram& program);
+    /** Fills the star cells for a w x h target at `time`, resizing them when its shape changed. */
+    void drawStarCells(int w, int h, float time);
     void bindVertexArray();
     void releaseFrameBuffers();
     void uploadAtlas(const juce::Image& image);

@@ -1,11 +1,16 @@
 #include "Gfx.h"
 
+#include <cmath>
+
 using namespace juce::gl;
 
 namespace lirn
 {
 namespace
 {
+// The star grid's rows over the target's height, as the composite shader divides it.
+constexpr float kStarRows = 70.0f;
+
 // Bloom works at a quarter of the scene size, never below 4 pixels.
 int bloomSize(int sceneSize)
 {
@@ -81,6 +86,35 @@ void Gfx::blurPass(juce::OpenGLFrameBuffer& src, juce::OpenGLFrameBuffer& dst, f
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Gfx::drawStarCells(int w, int h, float time)
+{
+    const int columns = static_cast<int>(std::ceil(kStarRows * static_cast<float>(w) / h));
+    const int rows = static_cast<int>(kStarRows);
+    if (starCells.w != columns || starCells.h != rows || starCells.frame == 0)
+    {
+        if (starCells.texture == 0)
+            glGenTextures(1, &starCells.texture);
+        glBindTexture(GL_TEXTURE_2D, starCells.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, columns, rows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (starCells.frame == 0)
+            glGenFramebuffers(1, &starCells.frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, starCells.frame);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               starCells.texture, 0);
+        starCells.w = columns;
+        starCells.h = rows;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, starCells.frame);
+    glViewport(0, 0, columns, rows);
+    starCellsProgram->use();
+    glUniform1f(glGetUniformLocation(starCellsProgram->getProgramID(), "uTime"), time);
+    drawFullScreenQuad(*starCellsProgram);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
                    int h)
 {
@@ -88,8 +122,11 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_BLEND);
-    if (thresholdProgram == nullptr || blurProgram == nullptr || compositeProgram == nullptr)
+    if (thresholdProgram == nullptr || blurProgram == nullptr || compositeProgram == nullptr ||
+        starCellsProgram == nullptr)
         return;
+    if (stars > 0.0f)
+        drawStarCells(w, h, time);
 
     glBindFramebuffer(GL_FRAMEBUFFER, bloomA.getFrameBufferID());
     glViewport(0, 0, bloomA.getWidth(), bloomA.getHeight());
@@ -120,11 +157,15 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     filterScene(GL_NEAREST);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, starCells.texture);
     glUniform1i(uniform("uScene"), 0);
     glUniform1i(uniform("uBloom"), 1);
+    glUniform1i(uniform("uStarCells"), 2);
+    glUniform2f(uniform("uCells"), static_cast<float>(starCells.w),
+                static_cast<float>(starCells.h));
     glUniform3f(uniform("uBg"), p.bg.r, p.bg.g, p.bg.b);
     glUniform1f(uniform("uGlow"), glow);
-    glUniform1f(uniform("uTime"), time);
     glUniform1f(uniform("uStars"), stars);
     glUniform1f(uniform("uAspect"), static_cast<float>(w) / static_cast<float>(h));
     glUniform1f(uniform("uSeed"), ditherSeed);

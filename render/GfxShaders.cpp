@@ -41,25 +41,34 @@ const char* const kBlurFragment = "uniform sampler2D uTex; uniform vec2 uDir; va
                                   "s += texture2D(uTex, vUv - uDir * 3.2307692) * 0.0702703;\n"
                                   "gl_FragColor = s; }\n";
 
-const char* const kCompositeFragment =
-    "uniform sampler2D uScene; uniform sampler2D uBloom; uniform vec3 uBg;\n"
-    "uniform float uGlow; uniform float uTime; uniform float uStars; uniform float uAspect;\n"
-    "uniform float uSeed;\n"
-    "varying vec2 vUv;\n"
+#define LIRN_HASH                                                                                  \
     "float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }\n"
-    "void main() {\n"
+
+// One texel per cell of the star grid: whether it holds a star, the star's offset in it and its
+// twinkle now. Computed per cell rather than per pixel, because a software renderer runs both
+// sides of a branch and would pay four sines on every pixel.
+const char* const kStarCellsFragment =
+    "uniform float uTime;\n" LIRN_HASH "void main() {\n"
+    "vec2 id = floor(gl_FragCoord.xy); float h = hash(id);\n"
+    "float tw = 0.55 + 0.45 * sin(uTime * (0.7 + h * 4.0) + h * 60.0);\n"
+    "gl_FragColor = vec4(h, hash(id + 3.1), hash(id + 7.7), tw); }\n";
+
+const char* const kCompositeFragment =
+    "uniform sampler2D uScene; uniform sampler2D uBloom; uniform sampler2D uStarCells;\n"
+    "uniform vec3 uBg; uniform float uGlow; uniform float uStars; uniform float uAspect;\n"
+    "uniform vec2 uCells; uniform float uSeed;\n"
+    "varying vec2 vUv;\n" LIRN_HASH "void main() {\n"
     "vec4 s = texture2D(uScene, vUv);\n"
     "vec3 b = texture2D(uBloom, vUv).rgb;\n"
     "vec2 q = vUv - 0.5;\n"
     "vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));\n"
     "if (uStars > 0.0) {\n"
     "vec2 g = vUv * vec2(uAspect, 1.0) * 70.0;\n"
-    "vec2 id = floor(g); float h = hash(id);\n"
-    "if (h > 0.975) {\n"
-    "vec2 f = fract(g) - vec2(hash(id + 3.1), hash(id + 7.7));\n"
+    "vec4 cell = texture2D(uStarCells, (floor(g) + 0.5) / uCells);\n"
+    "if (cell.x > 0.975) {\n"
+    "vec2 f = fract(g) - cell.yz;\n"
     "float d = length(f);\n"
-    "float tw = 0.55 + 0.45 * sin(uTime * (0.7 + h * 4.0) + h * 60.0);\n"
-    "bg += vec3(0.85, 0.88, 1.0) * smoothstep(0.045, 0.0, d) * tw * 0.7 * uStars;\n"
+    "bg += vec3(0.85, 0.88, 1.0) * smoothstep(0.045, 0.0, d) * cell.w * 0.7 * uStars;\n"
     "}\n"
     "}\n"
     "vec3 col = bg * (1.0 - s.a) + s.rgb + b * uGlow;\n"
@@ -68,6 +77,7 @@ const char* const kCompositeFragment =
     "vec2 p = gl_FragCoord.xy + vec2(uSeed * 7.31, uSeed * 3.17);\n"
     "col += (hash(p) + hash(p + vec2(19.19, 47.77)) - 1.0) / 255.0;\n"
     "gl_FragColor = vec4(col, 1.0); }\n";
+#undef LIRN_HASH
 
 // The program, or null with the driver's reason in `error` (kept from the first failure).
 std::unique_ptr<juce::OpenGLShaderProgram> buildProgram(const juce::OpenGLContext& context,
@@ -122,8 +132,9 @@ bool Gfx::buildShaders()
     thresholdProgram = buildProgram(*context, kFullScreenVertex, kThresholdFragment, buildError);
     blurProgram = buildProgram(*context, kFullScreenVertex, kBlurFragment, buildError);
     compositeProgram = buildProgram(*context, kFullScreenVertex, kCompositeFragment, buildError);
+    starCellsProgram = buildProgram(*context, kFullScreenVertex, kStarCellsFragment, buildError);
     if (mainProgram == nullptr || thresholdProgram == nullptr || blurProgram == nullptr ||
-        compositeProgram == nullptr)
+        compositeProgram == nullptr || starCellsProgram == nullptr)
         return false;
 
     glGenBuffers(1, &vbo);
@@ -150,6 +161,11 @@ void Gfx::releaseFrameBuffers()
         }
         fb->release();
     }
+    if (starCells.frame != 0)
+        glDeleteFramebuffers(1, &starCells.frame);
+    if (starCells.texture != 0)
+        glDeleteTextures(1, &starCells.texture);
+    starCells = {};
     sceneW = sceneH = 0;
 }
 
@@ -159,6 +175,7 @@ void Gfx::release()
     blurProgram.reset();
     compositeProgram.reset();
     thresholdProgram.reset();
+    starCellsProgram.reset();
     if (vbo != 0)
         glDeleteBuffers(1, &vbo);
     if (vao != 0)

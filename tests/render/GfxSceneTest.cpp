@@ -109,6 +109,26 @@ TEST(GfxScene, StarsOnlyWhenStarsArePositive)
     }
 }
 
+TEST(GfxScene, StarsTwinkleInPlaceFromFrameToFrame)
+{
+    const auto first = composite([](Gfx&) {}, kBlack, 1.05f, 1.0f, 1.7f);
+    ASSERT_TRUE(first.isValid());
+    const auto again = composite([](Gfx&) {}, kBlack, 1.05f, 1.0f, 1.7f);
+    const auto later = composite([](Gfx&) {}, kBlack, 1.05f, 1.0f, 2.9f);
+    int changed = 0, strayed = 0;
+    for (int y = 0; y < kGlHeight; ++y)
+        for (int x = 0; x < kGlWidth; ++x)
+        {
+            ASSERT_EQ(brightness(pixelAt(first, x, y)), brightness(pixelAt(again, x, y)));
+            const int now = brightness(pixelAt(later, x, y));
+            changed += now != brightness(pixelAt(first, x, y)) ? 1 : 0;
+            // A star dims to a tenth at most, so where one shines later one glowed before.
+            strayed += now > 30 && brightness(pixelAt(first, x, y)) <= 5 ? 1 : 0;
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(strayed, 0);
+}
+
 TEST(GfxScene, GlowZeroAddsNoBloom)
 {
     const auto square = [](Gfx& g) { g.rect(500, 290, 100, 100, kWhite, 1); };
