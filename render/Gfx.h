@@ -88,8 +88,15 @@ public:
     unsigned makeTexture(int w, int h);
 
     void beginScene(int w, int h);
+    /** Draws what is batched, then the three passes below onto target (stars when positive). */
     void endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
                   int h);
+    /** Fills the star cells for a w x h target at `time`, resizing them when its shape changed. */
+    void drawStarCells(int w, int h, float time);
+    /** The scene's bright parts, blurred twice each way at a quarter of its size, into bloomA. */
+    void bloomPass();
+    /** Scene, bloom, vignetted background, stars and dither onto target. */
+    void compositePass(const Palette& p, float glow, float stars, unsigned target, int w, int h);
     void blurPass(juce::OpenGLFrameBuffer& src, juce::OpenGLFrameBuffer& dst, float dx, float dy);
 
     std::vector<unsigned char> scratchBytes;
@@ -124,8 +131,6 @@ private:
     void quad(float x0, float y0, float x1, float y1, RGB c, float a, float u0, float v0, float u1,
               float v1, float f);
     void drawFullScreenQuad(juce::OpenGLShaderProgram& program);
-    /** Fills the star cells for a w x h target at `time`, resizing them when its shape changed. */
-    void drawStarCells(int w, int h, float time);
     void bindVertexArray();
     void releaseFrameBuffers();
     void uploadAtlas(const juce::Image& image);

@@ -127,7 +127,14 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
         return;
     if (stars > 0.0f)
         drawStarCells(w, h, time);
+    bloomPass();
+    compositePass(p, glow, stars, target, w, h);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+}
 
+void Gfx::bloomPass()
+{
     glBindFramebuffer(GL_FRAMEBUFFER, bloomA.getFrameBufferID());
     glViewport(0, 0, bloomA.getWidth(), bloomA.getHeight());
     thresholdProgram->use();
@@ -146,7 +153,10 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
         blurPass(bloomA, bloomB, px, 0);
         blurPass(bloomB, bloomA, 0, py);
     }
+}
 
+void Gfx::compositePass(const Palette& p, float glow, float stars, unsigned target, int w, int h)
+{
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     compositeProgram->use();
@@ -170,9 +180,6 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     glUniform1f(uniform("uAspect"), static_cast<float>(w) / static_cast<float>(h));
     glUniform1f(uniform("uSeed"), ditherSeed);
     drawFullScreenQuad(*compositeProgram);
-
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_BLEND);
 }
 
 } // namespace lirn
