@@ -31,6 +31,16 @@ void runFrames(OfflineFilm& film)
     while (film.beginFrame())
         film.push(nullptr, 0, 0, 0.0);
 }
+
+// A job and what its film drives. The film reads the job only as frames run, so a test fills
+// the job after the rig is made.
+struct Rig
+{
+    OfflineJob job;
+    AnalysisSession analysis;
+    lirnfilm::VideoRec recorder;
+    OfflineFilm film { job, analysis.analyzer, analysis.host, recorder, true, {} };
+};
 } // namespace
 
 TEST(OfflineFilm, EveryFrameFeedsItsOwnAudioWithoutDrift)
@@ -48,11 +58,9 @@ TEST(OfflineFilm, EveryFrameFeedsItsOwnAudioWithoutDrift)
                            { 96000.0, 29, 12345, 3.1 } };
     for (const auto& c : cases)
     {
-        OfflineJob job;
+        Rig rig;
+        auto& [job, analysis, recorder, film] = rig;
         fillJob(job, c.rate, c.dur + 1.0, c.fps, c.preroll, c.dur);
-        AnalysisSession analysis;
-        lirnfilm::VideoRec recorder;
-        OfflineFilm film(job, analysis.analyzer, analysis.host, recorder, true, {});
         runFrames(film);
         const auto expected =
             c.preroll + std::llround(job.totalFrames * c.rate / static_cast<double>(c.fps));
@@ -67,12 +75,10 @@ TEST(OfflineFilm, EveryFrameFeedsItsOwnAudioWithoutDrift)
 
 TEST(OfflineFilm, ARangePastTheEndRendersEveryFrameWithSilenceAfterIt)
 {
-    OfflineJob job;
+    Rig rig;
+    auto& [job, analysis, recorder, film] = rig;
     // Two seconds of audio for a five-second film.
     fillJob(job, 48000.0, 2.0, 30, 0, 5.0);
-    AnalysisSession analysis;
-    lirnfilm::VideoRec recorder;
-    OfflineFilm film(job, analysis.analyzer, analysis.host, recorder, true, {});
     int frames = 0;
     float loudAt1s = -200.0f;
     while (film.beginFrame())
@@ -89,13 +95,11 @@ TEST(OfflineFilm, ARangePastTheEndRendersEveryFrameWithSilenceAfterIt)
 
 TEST(OfflineFilm, TheBeatClockFollowsTheFrameTime)
 {
-    OfflineJob job;
+    Rig rig;
+    auto& [job, analysis, recorder, film] = rig;
     fillJob(job, 48000.0, 1.0, 30, 0, 1.0);
     job.bpm = 120.0;
     job.beat0 = 0.5;
-    AnalysisSession analysis;
-    lirnfilm::VideoRec recorder;
-    OfflineFilm film(job, analysis.analyzer, analysis.host, recorder, true, {});
     for (int frame = 0; film.beginFrame(); ++frame)
     {
         // Two beats a second from half a second in.
@@ -107,12 +111,10 @@ TEST(OfflineFilm, TheBeatClockFollowsTheFrameTime)
 
 TEST(OfflineFilm, ARecorderThatCannotStartEndsTheJobWithItsReason)
 {
-    OfflineJob job;
+    Rig rig;
+    auto& [job, analysis, recorder, film] = rig;
     fillJob(job, 48000.0, 1.0, 30, 0, 1.0);
     job.outPath = "/nonexistent-folder/film.mp4";
-    AnalysisSession analysis;
-    lirnfilm::VideoRec recorder;
-    OfflineFilm film(job, analysis.analyzer, analysis.host, recorder, true, {});
     ASSERT_TRUE(film.beginFrame());
     ASSERT_TRUE(film.takeStart().has_value());
     EXPECT_FALSE(film.open(64, 64));
@@ -123,11 +125,9 @@ TEST(OfflineFilm, ARecorderThatCannotStartEndsTheJobWithItsReason)
 
 TEST(OfflineFilm, ACanvasThatCannotDrawEndsTheJobBeforeItsFilmOpens)
 {
-    OfflineJob job;
+    Rig rig;
+    auto& [job, analysis, recorder, film] = rig;
     fillJob(job, 48000.0, 1.0, 30, 0, 1.0);
-    AnalysisSession analysis;
-    lirnfilm::VideoRec recorder;
-    OfflineFilm film(job, analysis.analyzer, analysis.host, recorder, true, {});
     film.cannotDraw("OpenGL could not build a shader");
     EXPECT_TRUE(film.ended());
     EXPECT_TRUE(job.done.load());
