@@ -1,0 +1,131 @@
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lirn
+{
+namespace
+{
+juce::String systemError(int code)
+{
+    switch (code)
+    {
+        case ENOENT: return "no such file";
+        case EISDIR: return "is a directory";
+        case EACCES: return "permission denied";
+        default: return juce::String(std::strerror(code)).toLowerCase();
+    }
+}
+
+// Reads from a descriptor this stream owns; positions are its own, so no one else moves them.
+class DescriptorStream final : public juce::InputStream
+{
+public:
+    DescriptorStream(int descriptor, juce::int64 size) : fd(descriptor), length(size) {}
+    ~DescriptorStream() override { ::close(fd); }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition(juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64>(0, length, newPosition);
+        return true;
+    }
+
+    int read(void* destination, int maxBytes) override
+    {
+        if (maxBytes <= 0 || position >= length)
+            return 0;
+        for (;;)
+        {
+            const ssize_t n = ::pread(fd, destination, static_cast<size_t>(maxBytes), position);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            position += n;
+            return static_cast<int>(n);
+        }
+    }
+
+private:
+    const int fd;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
+
+juce::String tooLarge(juce::int64 maxBytes)
+{
+    constexpr juce::int64 kMegabyte = 1024 * 1024;
+    return maxBytes >= kMegabyte
+               ? "too large (at most " + juce::String(maxBytes / kMegabyte) + " MB)"
+               : "too large (at most " + juce::String(maxBytes) + " bytes)";
+}
+} // namespace
+
+std::unique_ptr<juce::InputStream> openRegularFile(const juce::File& file, juce::int64 maxBytes,
+                                                   juce::String& error)
+{
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+    {
+        error = "no such file";
+        return nullptr;
+    }
+    // Non-blocking, so opening a FIFO returns at once; the mode is checked on what was opened.
+    const int fd = ::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        error = systemError(errno);
+        return nullptr;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || ! S_ISREG(info.st_mode))
+    {
+        error = S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    if (info.st_size > maxBytes)
+    {
+        error = tooLarge(maxBytes);
+        ::close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file do not block; the flag is cleared so none reports EAGAIN.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    error.clear();
+    return std::make_unique<DescriptorStream>(fd, static_cast<juce::int64>(info.st_size));
+}
+
+bool readRegularFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes,
+                     juce::String& error)
+{
+    auto stream = openRegularFile(file, maxBytes, error);
+    if (stream == nullptr)
+        return false;
+    const auto size = static_cast<size_t>(stream->getTotalLength());
+    bytes.setSize(size);
+    size_t done = 0;
+    while (done < size)
+    {
+        const int n = stream->read(static_cast<char*>(bytes.getData()) + done,
+                                   static_cast<int>(std::min<size_t>(size - done, 1 << 20)));
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    // A file that shrank while it was read is taken as what was there.
+    bytes.setSize(done);
+    return true;
+}
+
+} // namespace lirn

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace lirn
+{
+
+/** Opens `file` for reading only when it is a regular file of at most `maxBytes` bytes, without
+    ever blocking: a FIFO or a device is refused, never opened for a read that waits. Null with
+    `error` set to a one-line reason ("no such file", "is a directory", "not a regular file",
+    "permission denied", "too large (at most N MB)" or the system's words). The stream seeks. */
+std::unique_ptr<juce::InputStream> openRegularFile(const juce::File& file, juce::int64 maxBytes,
+                                                   juce::String& error);
+
+/** The whole of such a file, for text that is parsed whole. */
+bool readRegularFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes,
+                     juce::String& error);
+
+} // namespace lirn
