@@ -3,6 +3,8 @@
 #include "Contents.h"
 #include "DevOverrides.h"
 
+#include <utility>
+
 LirnEditor::LirnEditor(LirnProcessor& p)
     : juce::AudioProcessorEditor(p), processor(p), canvas(p.analysisSource(), lirn::allContents())
 {
@@ -97,6 +99,9 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     startTimer(50);
     setSize(juce::jmin(w, maxSize.width), juce::jmin(h, maxSize.height));
 
+    // The first editor says why the preferences started on defaults.
+    if (prefs->setAsideNote.isNotEmpty())
+        setFlash(std::exchange(prefs->setAsideNote, {}), 10.0);
     if (offlineFilm == nullptr)
         startFilmFromEnvironment();
 }

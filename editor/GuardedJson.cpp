@@ -1,6 +1,7 @@
 #include "GuardedJson.h"
 
 #include "OutsideText.h"
+#include "RegularFile.h"
 
 #include <cstring>
 
@@ -116,14 +117,15 @@ JsonResult parseGuardedJson(const juce::String& text)
 
 JsonResult readGuardedJsonFile(const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return { {}, "no such file" };
-    if (file.getSize() > static_cast<juce::int64>(kJsonMaxBytes))
-        return { {}, "too large" };
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return { {}, "cannot be read" };
-    return parseGuardedJson(in.readEntireStreamAsString());
+    juce::MemoryBlock bytes;
+    juce::String error;
+    if (! readRegularFile(file, static_cast<juce::int64>(kJsonMaxBytes), bytes, error))
+        return { {}, error };
+    // Checked as bytes: the string conversion itself reads past malformed UTF-8.
+    if (! isValidUtf8(bytes.getData(), bytes.getSize()))
+        return { {}, "not UTF-8 text" };
+    return parseGuardedJson(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()),
+                                                   static_cast<int>(bytes.getSize())));
 }
 
 } // namespace lirn

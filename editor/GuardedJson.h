@@ -28,8 +28,8 @@ struct JsonResult
     digit after it (the parser reads past the end of the text). */
 JsonResult parseGuardedJson(const juce::String& text);
 
-/** Reads a file of at most kJsonMaxBytes as UTF-8 text and parses it as above; a larger file is
-    not read at all. */
+/** Reads a regular file of at most kJsonMaxBytes as UTF-8 text and parses it as above; a larger
+    file, a FIFO or a device is not read at all. */
 JsonResult readGuardedJsonFile(const juce::File& file);
 
 } // namespace lirn

@@ -1,5 +1,7 @@
 #include "Prefs.h"
 
+#include "PropertiesFileCheck.h"
+
 namespace
 {
 juce::PropertiesFile::Options prefsOptions()
@@ -21,6 +23,14 @@ juce::PropertiesFile::Options prefsOptions()
     options.millisecondsBeforeSaving = 300;
     return options;
 }
+
+// The properties file reads its file as it is built: a bad one is moved aside first.
+juce::File checkedPrefsFile(juce::String& note)
+{
+    auto checked = lirn::keepAsideIfUnreadable(prefsOptions().getDefaultFile());
+    note = checked.note;
+    return checked.file;
+}
 } // namespace
 
-LirnPrefs::LirnPrefs() : file(prefsOptions()) {}
+LirnPrefs::LirnPrefs() : file(checkedPrefsFile(setAsideNote), prefsOptions()) {}

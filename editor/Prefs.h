@@ -10,5 +10,7 @@ class LirnPrefs
 public:
     LirnPrefs();
 
+    /** Why the file found at start was kept aside, for the first editor to say; else empty. */
+    juce::String setAsideNote;
     juce::PropertiesFile file;
 };

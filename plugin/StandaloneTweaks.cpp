@@ -1,11 +1,15 @@
-// The two stand-alone hooks, built into the stand-alone application only: they reach JUCE's
-// stand-alone wrapper through its holder, without changing the wrapper.
+// The two stand-alone hooks and the check of the wrapper's settings file, built into the
+// stand-alone application only: they reach JUCE's stand-alone wrapper through its holder,
+// without changing the wrapper.
+#include "PropertiesFileCheck.h"
 #include "StandaloneHooks.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -36,8 +40,26 @@ juce::String lirnStandaloneDeviceTick()
     return lirn::releaseHeadsetInput(holder->deviceManager, acted);
 }
 
+// The wrapper reads its settings file as it makes its window, with JUCE's reader, which blocks
+// on a FIFO and resolves external entities: a bad file is moved aside before anything runs.
+// The options are the wrapper's own.
+void checkWrapperSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    const auto checked = lirn::keepAsideIfUnreadable(options.getDefaultFile());
+    if (checked.note.isNotEmpty())
+        std::fprintf(stderr, "LIRN: %s\n", checked.note.toRawUTF8());
+}
+
 [[maybe_unused]] const bool installed = []
 {
+    checkWrapperSettings();
     lirnStandaloneHook = lirnUnmuteStandaloneInput;
     lirnStandaloneTick = lirnStandaloneDeviceTick;
     return true;

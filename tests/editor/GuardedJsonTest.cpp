@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -76,7 +79,7 @@ TEST(GuardedJson, RefusesWhatTheParserCannotSurviveAndParsesTheRest)
     EXPECT_TRUE(std::isinf(static_cast<double>(huge.value[0])));
 }
 
-TEST(GuardedJson, ReadsNoFileLargerThanTheCap)
+TEST(GuardedJson, ReadsOnlyRegularFilesNoLargerThanTheCap)
 {
     const auto folder = juce::File::createTempFile("guarded-json");
     ASSERT_TRUE(folder.createDirectory());
@@ -86,10 +89,24 @@ TEST(GuardedJson, ReadsNoFileLargerThanTheCap)
     const auto body = "[1" + repeated(" ", static_cast<int>(lirn::kJsonMaxBytes) - 3) + "]";
     ASSERT_TRUE(atCap.replaceWithText(body));
     ASSERT_TRUE(overCap.replaceWithText(body + " "));
-
     EXPECT_TRUE(lirn::readGuardedJsonFile(atCap).ok());
-    EXPECT_EQ(lirn::readGuardedJsonFile(overCap).error, "too large");
-    EXPECT_EQ(lirn::readGuardedJsonFile(folder.getChildFile("missing.json")).error, "no such file");
-    EXPECT_EQ(lirn::readGuardedJsonFile(folder).error, "no such file");
+
+    const auto fifo = folder.getChildFile("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder.getChildFile("device.json");
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(device, true));
+    const auto notUtf8 = folder.getChildFile("latin1.json");
+    ASSERT_TRUE(notUtf8.replaceWithData("[\"\xe9\"]", 5));
+    // None of these may block or be read beyond its first bytes.
+    const std::pair<juce::File, const char*> refused[] = {
+        { overCap, "too large (at most 65536 bytes)" },
+        { folder.getChildFile("missing.json"), "no such file" },
+        { folder, "is a directory" },
+        { fifo, "not a regular file" },
+        { device, "not a regular file" },
+        { notUtf8, "not UTF-8 text" },
+    };
+    for (const auto& [file, error] : refused)
+        EXPECT_EQ(lirn::readGuardedJsonFile(file).error, error) << file.getFileName();
     folder.deleteRecursively();
 }

@@ -237,6 +237,25 @@ TEST(UserPresets, BrokenFilesLoadAsDefaultsOrChangeNothing)
     }
 }
 
+TEST(UserPresets, PresetsThatAreNotRegularFilesAreRefusedWithoutWaiting)
+{
+    PresetFolder folder;
+    folder.dir().createDirectory();
+    ASSERT_EQ(::mkfifo(folder.dir().getChildFile("fifo.json").getFullPathName().toRawUTF8(), 0600),
+              0);
+    ASSERT_TRUE(
+        juce::File("/dev/zero").createSymbolicLink(folder.dir().getChildFile("zero.json"), true));
+    EditorRig rig;
+    auto& e = *rig.editor;
+    e.applyPreset(0);
+    for (const auto* name : { "fifo", "zero" })
+    {
+        EXPECT_FALSE(e.loadUserPreset(entryNamed(e, name)));
+        EXPECT_EQ(e.flashText, "preset " + juce::String(name) + " not loaded: not a regular file");
+        EXPECT_EQ(e.presetName, "control room");
+    }
+}
+
 TEST(UserPresets, FailedWritesAreReportedAndLeaveTheOldFileWhole)
 {
     struct Case
