@@ -1,6 +1,7 @@
 // The preferences file: where it lives, what a broken or hostile one reads as, and how it is
 // written.
 #include "Prefs.h"
+#include "EditorRig.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -173,4 +174,18 @@ TEST(Prefs, AFileThatCannotBeMovedAsideIsNeitherReadNorWritten)
     ::chmod(file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
     EXPECT_TRUE(file.exists() && ! isRegular(file)) << "the FIFO is still there, untouched";
     file.getParentDirectory().deleteRecursively();
+}
+
+TEST(Prefs, TheFirstWindowSaysThatTheFileWasKeptAside)
+{
+    const auto file = prefsFile();
+    file.getParentDirectory().deleteRecursively();
+    file.getParentDirectory().createDirectory();
+    ASSERT_EQ(::mkfifo(file.getFullPathName().toRawUTF8(), 0600), 0);
+    lirn::test::EditorRig rig;
+    EXPECT_TRUE(rig.editor->flashText.startsWith(
+        "prefs.xml could not be read (not a regular file): kept as prefs.xml.bad-"))
+        << rig.editor->flashText;
+    lirn::test::EditorRig second;
+    EXPECT_FALSE(second.editor->flashText.contains("prefs.xml")) << "said once";
 }
