@@ -8,7 +8,9 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +19,28 @@ namespace lirn
 namespace
 {
 constexpr int kIoBufferSize = 1 << 16;
+
+// The demuxers of the files a user drops, each reading only the bytes it is given: audio files,
+// then raw codec streams, then the containers of songs and videos. Everything else is refused:
+// manifests, playlists, session descriptions and scripts name other files or addresses.
+const char* const kAudioDemuxers[] = {
+    "wav",           "w64", "aiff", "caf",  "au",     "flac", "ogg",  "wv",
+    "ape",           "tta", "tak",  "mpc",  "mpc8",   "dsf",  "xwma", "mp3",
+    "aac",           "ac3", "eac3", "dts",  "truehd", "mlp",  "amr",  "mov,mp4,m4a,3gp,3g2,mj2",
+    "matroska,webm", "asf", "avi",  "mpeg", "mpegts"
+};
+
+bool isAudioDemuxer(const AVInputFormat& format)
+{
+    return std::any_of(std::begin(kAudioDemuxers), std::end(kAudioDemuxers),
+                       [&](const char* name) { return std::strcmp(name, format.name) == 0; });
+}
+
+// The file's own bytes come through our I/O; any other name a demuxer finds in them is refused.
+int refuseOtherFile(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
 
 template <typename T, void (*Free)(T**)> struct Freer
 {
@@ -251,10 +275,26 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(juce::InputStream& stream, juce
         error = "out of memory";
         return nullptr;
     }
+    const AVInputFormat* demuxer = nullptr;
+    if (av_probe_input_buffer2(d->io.get(), &demuxer, "", nullptr, 0, 0) < 0 || demuxer == nullptr)
+    {
+        error = "not an audio file in a format this program reads";
+        return nullptr;
+    }
+    if (! isAudioDemuxer(*demuxer))
+    {
+        error = juce::String("not an audio file (it reads as ") + demuxer->long_name + ")";
+        return nullptr;
+    }
     AVFormatContext* f = avformat_alloc_context();
     f->pb = d->io.get();
     f->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&f, nullptr, nullptr, nullptr) < 0)
+    f->io_open = refuseOtherFile;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "", 0);
+    const int opened = avformat_open_input(&f, nullptr, demuxer, &options);
+    av_dict_free(&options);
+    if (opened < 0)
     {
         error = "not an audio file in a format this program reads";
         return nullptr;

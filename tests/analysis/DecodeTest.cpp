@@ -1,13 +1,17 @@
-// Decoding every format a user drops: length, level, pitch and exact seeking, and damaged files.
+// Decoding every format a user drops: length, level, pitch and exact seeking; damaged files, and
+// files that are no audio of their own.
 #include "AudioFileOpen.h"
 #include "FileAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace lirn;
@@ -102,6 +106,7 @@ const Format kFormats[] = {
     { "f64.wav", "-i TONE -c:a pcm_f64le", 48000, 0, true },
     // Written to a pipe, the size fields stay at their maximum.
     { "piped.wav", "-i TONE -c:a pcm_s24le -f wav - | cat >", 48000, 0, true },
+    { "rf64.wav", "-i TONE -c:a pcm_s24le -rf64 always", 48000, 0, true },
     { "t.w64", "-i TONE -c:a pcm_s24le", 48000, 0, true },
     { "t.aiff", "-i TONE -c:a pcm_s24be", 48000, 0, true },
     { "t.caf", "-i TONE -c:a pcm_s24be", 48000, 0, true },
@@ -117,6 +122,10 @@ const Format kFormats[] = {
       "-c:a aac -b:a 256k",
       48000, 1024, false },
     { "t.wma", "-i TONE -c:a wmav2 -b:a 192k", 48000, 2048, false },
+    { "t.au", "-i TONE -c:a pcm_s24be", 48000, 0, true },
+    { "t.wv", "-i TONE", 48000, 0, true },
+    { "t.mka", "-i TONE -c:a flac", 48000, 0, true },
+    { "t.ac3", "-i TONE -c:a ac3 -b:a 448k", 48000, 1536, false },
 };
 
 class Decode : public ::testing::TestWithParam<Format>
@@ -237,4 +246,86 @@ TEST(DecodeDamaged, MeasuresWhatTheFileHolds)
         EXPECT_NEAR(r.integratedLufs, -20.0, 0.6) << name;
         EXPECT_LT(r.truePeakMaxDbtp, -12.0) << name;
     }
+}
+
+namespace
+{
+// A local TCP port that counts who connects, answering each by hanging up at once.
+struct Listener
+{
+    juce::StreamingSocket socket;
+    std::atomic<bool> done { false };
+    std::atomic<int> connections { 0 };
+    std::thread answerer;
+
+    Listener()
+    {
+        if (socket.createListener(0, "127.0.0.1"))
+            answerer = std::thread(
+                [this]
+                {
+                    while (! done.load())
+                        if (socket.waitUntilReady(true, 20) == 1)
+                        {
+                            std::unique_ptr<juce::StreamingSocket> caller(
+                                socket.waitForNextConnection());
+                            ++connections;
+                        }
+                });
+    }
+    ~Listener()
+    {
+        done = true;
+        if (answerer.joinable())
+            answerer.join();
+    }
+};
+} // namespace
+
+// A file is read for its own bytes only: one that names another file or an address, or holds a
+// picture, is refused as not audio, and nothing outside it is opened.
+TEST(DecodeRefused, FilesThatNameOtherFilesOrAddressesOrHoldNoSound)
+{
+    Listener listener;
+    ASSERT_TRUE(listener.answerer.joinable());
+    const auto port = juce::String(listener.socket.getBoundPort());
+    const auto url = "http://127.0.0.1:" + port + "/remote.mp4";
+    // A script names a file beside it as a user's would; the folder is made the current one.
+    encoded("s16.wav", "-i TONE -c:a pcm_s16le");
+    const auto home = juce::File::getCurrentWorkingDirectory();
+    folder().setAsCurrentWorkingDirectory();
+
+    const juce::String dash =
+        "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" "
+        "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" type=\"static\" "
+        "mediaPresentationDuration=\"PT10S\" minBufferTime=\"PT1S\">\n<BaseURL>" +
+        url +
+        "</BaseURL>\n<Period><AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"a\" "
+        "bandwidth=\"128000\" codecs=\"mp4a.40.2\" audioSamplingRate=\"48000\">"
+        "<BaseURL>remote.mp4</BaseURL></Representation></AdaptationSet></Period>\n</MPD>\n";
+    const juce::String sdp = "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\n"
+                             "m=audio " +
+                             port + " RTP/AVP 0\n";
+    const juce::String hls =
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + url + "\n#EXT-X-ENDLIST\n";
+    const auto text = [](const juce::String& name, const juce::String& s)
+    { return written(name, s.toRawUTF8(), size_t(s.getNumBytesAsUTF8())); };
+    const juce::File files[] = {
+        text("dash.mp3", dash),
+        text("sdp.mp3", sdp),
+        text("concat.mp3", "ffconcat version 1.0\nfile 's16.wav'\n"),
+        text("playlist.m3u8", hls),
+        encoded("png.wav", "-f lavfi -i color=red:size=64x64 -frames:v 1 -c:v png -f image2pipe"),
+        encoded("jpeg.mp3",
+                "-f lavfi -i color=red:size=64x64 -frames:v 1 -c:v mjpeg -f image2pipe"),
+    };
+    for (const auto& file : files)
+    {
+        ASSERT_GT(file.getSize(), 0) << file.getFileName();
+        juce::String error;
+        EXPECT_EQ(openAudioFile(file, error), nullptr) << file.getFileName();
+        EXPECT_TRUE(error.startsWith("not an audio file")) << file.getFileName() << ": " << error;
+    }
+    home.setAsCurrentWorkingDirectory();
+    EXPECT_EQ(listener.connections.load(), 0) << "a file made the decoder connect";
 }
