@@ -14,7 +14,7 @@ std::vector<lirn::PresetFile> LirnEditor::userPresets() const
 
 void LirnEditor::savePresetAs()
 {
-    auto panel = std::make_unique<NamePanel>();
+    auto panel = std::make_unique<NamePanel>(presetDir());
     juce::Component::SafePointer<LirnEditor> safe(this);
     panel->onDone = [safe](const juce::String& name)
     {

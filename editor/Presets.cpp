@@ -44,12 +44,23 @@ void LirnEditor::stepPreset(int direction)
 
     const int n = names.size();
     const int j = names.indexOf(presetName);
-    const int k = j >= 0 ? (direction + j + n) % n : (direction > 0 ? 0 : n - 1);
+    int k = j >= 0 ? (direction + j + n) % n : (direction > 0 ? 0 : n - 1);
+    // A user preset that does not load is stepped over, so a broken file never stops the keys;
+    // the factory presets always load, so the walk ends within one round.
+    juce::StringArray skipped;
+    while (k >= lirn::kNumPresets &&
+           ! loadUserPreset(users[static_cast<size_t>(k - lirn::kNumPresets)]))
+    {
+        skipped.add(flashText);
+        k = (k + direction + n) % n;
+    }
     if (k < lirn::kNumPresets)
         applyPreset(k);
-    else if (! loadUserPreset(users[static_cast<size_t>(k - lirn::kNumPresets)]))
-        return; // its flash says why
-    setFlash(juce::String(k + 1) + " / " + juce::String(n), 1.5);
+    const auto position = juce::String(k + 1) + " / " + juce::String(n);
+    if (skipped.isEmpty())
+        setFlash(position, 1.5);
+    else
+        setFlash(position + ", " + skipped.joinIntoString(", "), 4.0);
 }
 
 void LirnEditor::applyLayout(int index)

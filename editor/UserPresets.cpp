@@ -2,23 +2,33 @@
 
 #include "GuardedJson.h"
 #include "Layouts.h"
+#include "OutsideText.h"
 #include "Palettes.h"
 #include "PresetTable.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 
 namespace lirn
 {
 namespace
 {
+const char* const kExtension = ".json";
+// Linux file systems take names of 255 bytes: the preset's and its temporary's (".NAME.part",
+// numbered when one is left over) fit with room to spare.
+constexpr size_t kMaxStemBytes = 200;
+
+juce::String stemOf(const juce::String& name)
+{
+    return juce::File::createLegalFileName(name.trim());
+}
+
 juce::File dataHome()
 {
-    // Relative paths are ignored, as the XDG rules ask.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"))
-        if (const auto dir = juce::String::fromUTF8(xdg); juce::File::isAbsolutePath(dir))
-            return juce::File(dir);
+    // Relative paths are ignored, as the XDG rules ask; so is "~", which JUCE would expand.
+    if (const auto dir = environmentText("XDG_DATA_HOME"); dir && dir->startsWithChar('/'))
+        return juce::File(*dir);
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
         .getChildFile(".local/share");
 }
@@ -98,15 +108,33 @@ PresetRead readPresetFile(const juce::File& file)
     return { presetFromJson(parsed.value), {} };
 }
 
+juce::String presetNameRefusal(const juce::String& name)
+{
+    const auto stem = stemOf(name);
+    if (stem.isEmpty())
+        return "the name has no usable characters";
+    // A leading dot hides the file; a leading ~ makes JUCE read the name as a home folder.
+    if (stem.startsWithChar('.') || stem.startsWithChar('~'))
+        return "a name cannot start with \"" + stem.substring(0, 1) + "\"";
+    if (std::strlen(stem.toRawUTF8()) > kMaxStemBytes)
+        return "the name is too long";
+    return {};
+}
+
+juce::File presetFileOf(const juce::File& folder, const juce::String& name)
+{
+    return folder.getChildFile(stemOf(name) + kExtension);
+}
+
 PresetWrite writePresetFile(const juce::File& folder, const juce::String& name,
                             const PresetLook& look)
 {
-    const auto stem = juce::File::createLegalFileName(name.trim());
-    if (stem.isEmpty())
-        return { {}, "the name has no usable characters" };
+    if (const auto refused = presetNameRefusal(name); refused.isNotEmpty())
+        return { {}, refused };
     if (! folder.isDirectory())
         return { {}, "no preset folder" };
-    const auto target = folder.getChildFile(stem + ".json");
+    const auto target = presetFileOf(folder, name);
+    const auto stem = target.getFileNameWithoutExtension();
     // Hidden and not "*.json", so a temporary left by a crash is never listed as a preset.
     const juce::TemporaryFile temporary(
         target, folder.getChildFile("." + stem + ".part").getNonexistentSibling(false));

@@ -48,8 +48,18 @@ struct PresetRead
 };
 PresetRead readPresetFile(const juce::File& file);
 
+/** Why a preset cannot be saved under name, or empty when it can: nothing usable once the
+    characters a file name cannot hold are dropped, a leading dot or ~ (the file would be hidden,
+    or written outside the folder, and never listed), or a file name longer than the system
+    takes. */
+juce::String presetNameRefusal(const juce::String& name);
+
+/** The file a preset saved under name goes to, whether or not it exists yet. */
+juce::File presetFileOf(const juce::File& folder, const juce::String& name);
+
 /** Writes the preset under the legal file name of name, through a temporary file renamed over
-    the old one, so a failed write never leaves a truncated preset. file is empty on failure. */
+    the old one, so a failed write never leaves a truncated preset. A name presetNameRefusal
+    refuses is not written. file is empty on failure. */
 struct PresetWrite
 {
     juce::File file;

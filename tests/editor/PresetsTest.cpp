@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 using namespace lirn::test;
@@ -132,6 +134,39 @@ TEST(Presets, SteppingWrapsAtBothEndsWithAndWithoutUserPresets)
             folder.add("B", "{\"layout\": 9, \"tiles\": [1, 2, 3, 4], \"palette\": 5}");
             folder.add("a");
         }
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.presetName = c.from;
+        e.stepPreset(c.direction);
+        EXPECT_EQ(e.presetName, c.expect);
+        EXPECT_EQ(e.flashText, c.flash);
+    }
+}
+
+TEST(Presets, SteppingSkipsUserPresetsThatDoNotLoad)
+{
+    struct Case
+    {
+        const char* from;
+        int direction;
+        const char* expect;
+        const char* flash;
+    };
+    // Sorted: "a" too large, "B" sound, "c" a FIFO; 46 factory presets before them.
+    const Case cases[] = {
+        { "mastering", +1, "B", "48 / 49, preset a not loaded: too large (at most 65536 bytes)" },
+        { "B", +1, "control room", "1 / 49, preset c not loaded: not a regular file" },
+        { "control room", -1, "B", "48 / 49, preset c not loaded: not a regular file" },
+        { "B", -1, "mastering", "46 / 49, preset a not loaded: too large (at most 65536 bytes)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.direction);
+        PresetFolder folder;
+        folder.add("a", "{" + juce::String::repeatedString(" ", 70000) + "}");
+        folder.add("B", "{\"layout\": 9, \"tiles\": [1, 2, 3, 4], \"palette\": 5}");
+        ASSERT_EQ(::mkfifo(folder.dir().getChildFile("c.json").getFullPathName().toRawUTF8(), 0600),
+                  0);
         EditorRig rig;
         auto& e = *rig.editor;
         e.presetName = c.from;

@@ -309,18 +309,79 @@ TEST(UserPresets, FailedWritesAreReportedAndLeaveTheOldFileWhole)
     }
 }
 
-TEST(UserPresets, TheNamePanelSavesOnlyNamesThatAreNotBlank)
+TEST(UserPresets, NamesThatWouldNotBeListedAreRefusedByThePanelAndTheSave)
 {
-    for (const auto& [typed, expected] :
-         { std::pair<const char*, const char*> { "  bass check  ", "bass check" },
-           { "   ", "" },
-           { "", "" } })
+    const auto longName = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 101);
+    struct Case
     {
-        NamePanel panel;
+        juce::String typed;
+        juce::String refusal; // empty when the name is saved
+    };
+    const Case cases[] = {
+        { "  bass check  ", "" },
+        { "a/b: c?", "" },
+        { "../../escape", "a name cannot start with \".\"" },
+        { ".", "a name cannot start with \".\"" },
+        { " .hidden", "a name cannot start with \".\"" },
+        { "~", "a name cannot start with \"~\"" },
+        { "~root/x", "a name cannot start with \"~\"" },
+        { "///", "the name has no usable characters" },
+        { longName, "the name is too long" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        PresetFolder folder;
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        ASSERT_TRUE(folder.root.setAsCurrentWorkingDirectory()); // where "~" names would land
+        EditorRig rig;
+        auto& e = *rig.editor;
+        NamePanel panel(e.presetDir());
         juce::String given;
         panel.onDone = [&given](const juce::String& name) { given = name; };
+        panel.name.setText(c.typed);
+        panel.save.onClick();
+        EXPECT_EQ(panel.message.getText(), c.refusal);
+        EXPECT_EQ(given, c.refusal.isEmpty() ? c.typed.trim() : juce::String());
+
+        e.saveUserPreset(c.typed);
+        const auto written = folder.root.findChildFiles(juce::File::findFiles, true, "*",
+                                                        juce::File::FollowSymlinks::no);
+        cwd.setAsCurrentWorkingDirectory();
+        if (c.refusal.isEmpty())
+        {
+            EXPECT_EQ(e.flashText, "saved " + e.presetName);
+            EXPECT_EQ(namesOf(e.userPresets()), juce::StringArray { e.presetName });
+            continue;
+        }
+        EXPECT_EQ(e.flashText, "could not save " + c.typed.trim() + ": " + c.refusal);
+        EXPECT_TRUE(written.isEmpty()) << written[0].getFullPathName();
+    }
+}
+
+TEST(UserPresets, TheNamePanelAsksBeforeReplacingAPreset)
+{
+    PresetFolder folder;
+    folder.write("deep.json", "{ \"layout\": 3 }");
+    folder.write("ab.json", "{ \"layout\": 4 }");
+    NamePanel panel(folder.dir());
+    juce::StringArray given;
+    panel.onDone = [&given](const juce::String& name) { given.add(name); };
+    const auto submit = [&panel](const juce::String& typed)
+    {
         panel.name.setText(typed);
         panel.save.onClick();
-        EXPECT_EQ(given, expected) << "typed '" << typed << "'";
-    }
+        return panel.message.getText();
+    };
+
+    EXPECT_EQ(submit("  "), "") << "blank: nothing is asked or saved";
+    EXPECT_EQ(submit("deep"), "replaces the preset deep: Return again to replace");
+    EXPECT_TRUE(given.isEmpty());
+    // Another name is asked about afresh, even one that lands on another file.
+    EXPECT_EQ(submit("a/b"), "replaces the preset ab: Return again to replace");
+    EXPECT_TRUE(given.isEmpty());
+    submit("a/b");
+    EXPECT_EQ(given, juce::StringArray { "a/b" }) << "the second Return replaces";
+    submit("deeper");
+    EXPECT_EQ(given, juce::StringArray({ "a/b", "deeper" })) << "a new name is saved at once";
 }
