@@ -1,10 +1,9 @@
 #include "AudioFileOpen.h"
 
 #include "FfmpegAudioFormat.h"
+#include "RegularFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
+#include <limits>
 
 namespace lirn
 {
@@ -12,25 +11,33 @@ namespace
 {
 // Below this the K-weighting filters cannot be designed; above it no format goes.
 constexpr double kLowestRate = 8000.0, kHighestRate = 768000.0;
+// Audio files are read a piece at a time, never whole: any size will do.
+constexpr juce::int64 kNoSizeLimit = std::numeric_limits<juce::int64>::max();
 
-// Why the file cannot be read, in the system's words, or empty when it can be tried.
-juce::String unusableFile(const juce::File& file)
+// A reader of the file's own bytes, opened without ever waiting on a pipe or a device.
+std::unique_ptr<juce::AudioFormatReader> readerOf(const juce::File& file, juce::String& error)
 {
-    struct stat info
+    auto stream = openRegularFile(file, kNoSizeLimit, error);
+    if (stream == nullptr)
+        return nullptr;
+    if (stream->getTotalLength() == 0)
     {
-    };
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
-        return errno == ENOENT ? juce::String("no such file")
-                               : juce::String(std::strerror(errno)).toLowerCase();
-    if (S_ISDIR(info.st_mode))
-        return "is a directory";
-    if (! S_ISREG(info.st_mode))
-        return "not a regular file";
-    if (info.st_size == 0)
-        return "empty file";
-    if (! file.hasReadAccess())
-        return "permission denied";
-    return {};
+        error = "empty file";
+        return nullptr;
+    }
+    FfmpegAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(stream.release(), true));
+    if (reader == nullptr)
+    {
+        error = format.lastError.isNotEmpty() ? format.lastError : juce::String("cannot open");
+        return nullptr;
+    }
+    if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
+    {
+        error = "the file holds no audio";
+        return nullptr;
+    }
+    return reader;
 }
 } // namespace
 
@@ -41,23 +48,26 @@ void registerAudioFormats(juce::AudioFormatManager& formats)
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error)
 {
-    error = unusableFile(file);
-    if (error.isNotEmpty())
-        return nullptr;
-
-    FfmpegAudioFormat format;
-    auto stream = file.createInputStream();
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        stream == nullptr ? nullptr : format.createReaderFor(stream.release(), true));
-    if (reader == nullptr)
-        error = format.lastError.isNotEmpty() ? format.lastError : juce::String("cannot open");
-    else if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
-        error = "the file holds no audio";
-    else if (! (reader->sampleRate >= kLowestRate && reader->sampleRate <= kHighestRate))
+    auto reader = readerOf(file, error);
+    if (reader != nullptr &&
+        ! (reader->sampleRate >= kLowestRate && reader->sampleRate <= kHighestRate))
+    {
         error = "unusable sample rate " + juce::String(reader->sampleRate) +
                 " Hz (8000 to 768000 Hz can be measured)";
-    if (error.isNotEmpty())
         return nullptr;
+    }
+    return reader;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openAudioFileToPlay(const juce::File& file,
+                                                             juce::String& error)
+{
+    auto reader = readerOf(file, error);
+    if (reader != nullptr && ! (reader->sampleRate > 0.0))
+    {
+        error = "unusable sample rate";
+        return nullptr;
+    }
     return reader;
 }
 

@@ -12,8 +12,13 @@ void registerAudioFormats(juce::AudioFormatManager& formats);
 
 /** A reader for an audio file in any format FFmpeg decodes that holds audio at a usable rate, or
     null with `error` set to a one-line reason (missing, a folder, not a regular file, empty,
-    unreadable, not audio, nothing decodes, an unusable rate). */
+    unreadable, not audio, nothing decodes, an unusable rate). A pipe or a device is refused at
+    once, never waited on. */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error);
+
+/** As openAudioFile, for the player: any positive sample rate will do, since it plays resampled. */
+std::unique_ptr<juce::AudioFormatReader> openAudioFileToPlay(const juce::File& file,
+                                                             juce::String& error);
 
 /** A path given on a command line, taken as the operating system takes it: relative to the
     current folder unless it starts with '/'; "~" is an ordinary name. */

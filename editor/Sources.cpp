@@ -147,7 +147,7 @@ void LirnEditor::loadFile(const juce::File& file)
     }
     else
     {
-        setFlash("could not open " + file.getFileName(), 4.0);
+        setFlash("could not open " + file.getFileName() + ": " + processor.player.loadError, 4.0);
     }
     nothingPlaying = false;
     resized();

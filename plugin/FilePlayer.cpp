@@ -40,7 +40,6 @@ std::vector<float> waveformOverview(juce::AudioFormatReader& reader, int columns
 
 FilePlayer::FilePlayer()
 {
-    registerAudioFormats(formats);
     outputRate.store(preparedRate);
 }
 
@@ -52,8 +51,8 @@ FilePlayer::~FilePlayer()
 
 bool FilePlayer::load(const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
+    auto reader = openAudioFileToPlay(file, loadError);
+    if (reader == nullptr)
         return false;
     auto overview = waveformOverview(*reader);
     const double fileRate = reader->sampleRate;

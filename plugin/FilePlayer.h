@@ -23,8 +23,9 @@ struct FilePlayer
     FilePlayer();
     ~FilePlayer();
 
-    /** Loads a file and starts playing it; false (and nothing changed) when no registered format
-        reads it or it holds no samples. The read-ahead thread starts with the first file. */
+    /** Loads a file and starts playing it; false (and nothing changed, `loadError` saying why in
+        one line) when it is not an audio file that holds samples. A pipe or a device is refused
+        at once. The read-ahead thread starts with the first file. */
     bool load(const juce::File& file);
     /** Pauses a playing file or plays a paused one; nothing without a file. */
     void playPause();
@@ -46,7 +47,8 @@ struct FilePlayer
         the message thread. */
     juce::String copyFileName() const;
 
-    juce::AudioFormatManager formats;
+    /** Why the last load failed; message thread. */
+    juce::String loadError;
     juce::TimeSliceThread readAhead { "lirn player" };
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     juce::AudioTransportSource transport;

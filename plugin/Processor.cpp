@@ -58,7 +58,8 @@ void LirnProcessor::loadAuditionFile()
         juce::SystemStats::getEnvironmentVariable("LIRN_OFFLINE", {}).isNotEmpty())
         return;
     if (! playerLoad(lirn::fileFromArgument(path)))
-        std::fprintf(stderr, "LIRN: LIRN_AUDITION: could not open %s\n", path.toRawUTF8());
+        std::fprintf(stderr, "LIRN: LIRN_AUDITION: could not open %s: %s\n", path.toRawUTF8(),
+                     player.loadError.toRawUTF8());
 }
 
 LirnProcessor::~LirnProcessor()

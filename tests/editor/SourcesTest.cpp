@@ -61,7 +61,7 @@ TEST_F(Sources, OpeningPlayingPausingAndEjectingAFile)
     EXPECT_FALSE(e.timeline.isVisible());
 
     e.loadFile(folder.getChildFile("missing.wav"));
-    EXPECT_EQ(e.flashText, "could not open missing.wav");
+    EXPECT_EQ(e.flashText, "could not open missing.wav: no such file");
     EXPECT_FALSE(rig.processor->player.loaded.load());
 
     rig.processor->analyzer.resetRequest = false;

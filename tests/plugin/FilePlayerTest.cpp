@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace lirn::test;
@@ -166,15 +167,26 @@ TEST_F(FilePlayerTest, LoadPlaysAndRefusesWhatItCannotRead)
     EXPECT_NEAR(frequency(out.L, 48000.0), 440.0, 0.5);
     EXPECT_NEAR(player.positionSeconds(), 0.5, 1e-3);
 
-    // Files it cannot read leave the loaded one playing.
+    // Files it cannot read leave the loaded one playing, and say why; a pipe nobody writes to is
+    // refused at once, not waited on.
     auto garbage = folder.getChildFile("noise.wav");
     ASSERT_TRUE(garbage.replaceWithText("RIFF but not really a wave file"));
     auto empty = folder.getChildFile("empty.flac");
     ASSERT_TRUE(empty.create());
-    for (const auto& bad : { garbage, empty, folder.getChildFile("missing.mp3"), folder })
+    auto fifo = folder.getChildFile("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    struct Bad
     {
-        SCOPED_TRACE(bad.getFileName());
-        EXPECT_FALSE(p->playerLoad(bad));
+        juce::File file;
+        const char* says;
+    };
+    for (const auto& bad : { Bad { garbage, "not an audio file" }, Bad { empty, "empty file" },
+                             Bad { folder.getChildFile("missing.mp3"), "no such file" },
+                             Bad { folder, "is a directory" }, Bad { fifo, "not a regular file" } })
+    {
+        SCOPED_TRACE(bad.file.getFileName());
+        EXPECT_FALSE(p->playerLoad(bad.file));
+        EXPECT_TRUE(player.loadError.startsWith(bad.says)) << player.loadError;
         EXPECT_TRUE(player.loaded.load());
         EXPECT_EQ(player.copyFileName(), "Song Take.wav");
         EXPECT_NEAR(player.lengthSeconds(), 3.0, 1e-6);
