@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -85,6 +86,8 @@ void printJson(const lirn::FileAnalysis& r)
 
 int main(int argc, char* argv[])
 {
+    // A closed pipe is a failed write, reported with its status, not a death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
     juce::String path;
     bool json = false, havePath = false, optionsEnded = false;
     for (int i = 1; i < argc; ++i)

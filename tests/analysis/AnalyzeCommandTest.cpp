@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lirn;
 using namespace lirn::test;
@@ -423,5 +427,46 @@ TEST(AnalyzeCommand, JsonHasEveryKey)
     EXPECT_NEAR(static_cast<double>(parsed["integrated_lufs"]), -20.0, 0.1);
     EXPECT_NEAR(static_cast<double>(parsed["duration_s"]), 5.0, 1e-3);
     EXPECT_EQ(static_cast<int>(parsed["sample_rate"]), 48000);
+    dir.deleteRecursively();
+}
+
+// A reader that has gone (`| head -c 0`) is a failed write: status 1 with the reason, as a full
+// disk is, even when the command starts with SIGPIPE's default action as a shell gives it.
+TEST(AnalyzeCommand, ClosedPipeIsAFailedWrite)
+{
+    const auto dir = scratchFolder();
+    const auto f = dir.getChildFile("tone.wav");
+    writeWav(f, sineSegments(48000.0, 997.0, { { -20.0, 1.0 } }), 48000.0, 2, 24);
+    const auto err = dir.getChildFile("stderr.txt");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.getFullPathName().toRawUTF8(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const juce::String path = LIRN_ANALYZE_PATH, file = f.getFullPathName();
+    char* argv[] = { const_cast<char*>(path.toRawUTF8()), const_cast<char*>(file.toRawUTF8()),
+                     nullptr };
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv, environ);
+    ::close(ends[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(err.loadFileAsString().contains("cannot write the figures: broken pipe"))
+        << err.loadFileAsString();
     dir.deleteRecursively();
 }
