@@ -1,11 +1,35 @@
 // The processor's offline job: its film on the canvas, and the end of the run.
+#include "AudioFileOpen.h"
 #include "Editor.h"
+#include "OutputTarget.h"
+#include "OutsideText.h"
 
 #include <cstdio>
 
 void LirnEditor::startOfflineFilm()
 {
     auto& job = processor.offline;
+    bool mp4 = true;
+    if (! job.done.load())
+    {
+        // lirn-render's own output rules; a job that breaks them ends before its first frame.
+        const auto input =
+            lirn::fileFromArgument(lirn::environmentText("LIRN_AUDITION").value_or(juce::String()));
+        const auto target = lirnfilm::filmTarget(
+            lirn::fileFromArgument(job.outPath).getFullPathName().toStdString(),
+            input.getFullPathName().toStdString());
+        if (target.error.empty())
+        {
+            mp4 =
+                lirnfilm::filmContainer(job.outPath.toStdString()) == lirnfilm::FilmContainer::mp4;
+            job.outPath = juce::String::fromUTF8(target.path.c_str());
+        }
+        else
+        {
+            job.error = job.outPath + ": " + juce::String::fromUTF8(target.error.c_str());
+            job.done = true;
+        }
+    }
     std::vector<unsigned char> overlay;
     if (! job.done.load())
     {
@@ -14,9 +38,8 @@ void LirnEditor::startOfflineFilm()
         if (image.isValid())
             overlay = lirn::straightRgba(image);
     }
-    // The app's offline films are MPEG-4 whatever the name.
     offlineFilm = std::make_unique<lirn::OfflineFilm>(job, processor.analyzer, processor.host,
-                                                      processor.recorder, true, std::move(overlay));
+                                                      processor.recorder, mp4, std::move(overlay));
     offlineFilm->attach(canvas);
 }
 

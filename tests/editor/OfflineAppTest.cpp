@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lirn::test;
 
@@ -67,12 +69,57 @@ TEST(OfflineApp, FailuresEndTheRunWithTheirReason)
     EXPECT_FALSE(scratch.folder.getChildFile("film.mp4").exists());
 }
 
+TEST(OfflineApp, OutputsFollowLirnRendersRules)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto music = dir.getChildFile("music.wav");
+    ASSERT_TRUE(writeFloatWav(music, noise(48000.0, 1.0, 0.3, 4), 48000.0));
+    // A song in a film container is an input a film could be written over.
+    const auto song = dir.getChildFile("song.mp4");
+    const auto make = "ffmpeg -v error -i " + music.getFullPathName().quoted() + " -c:a aac " +
+                      song.getFullPathName().quoted();
+    ASSERT_EQ(std::system(make.toRawUTF8()), 0);
+    ASSERT_EQ(::link(song.getFullPathName().toRawUTF8(),
+                     dir.getChildFile("hard.mp4").getFullPathName().toRawUTF8()),
+              0);
+    const auto notes = dir.getChildFile("notes.txt");
+    ASSERT_TRUE(notes.replaceWithText("my notes"));
+    ASSERT_EQ(::mkfifo(dir.getChildFile("fifo.mp4").getFullPathName().toRawUTF8(), 0600), 0);
+    juce::MemoryBlock songBytes;
+    ASSERT_TRUE(song.loadFileAsData(songBytes));
+    struct Case
+    {
+        juce::String out;
+        const char* why;
+    };
+    const auto in = dir.getFullPathName();
+    const Case cases[] = {
+        { in + "/song.mp4", "is the input file" },
+        { in + "/hard.mp4", "is the input file" },
+        { in + "/notes.txt", "a film's name must end in .mp4 or .mov" },
+        { in + "/fifo.mp4", "not a regular file" },
+        { "/dev/null", "a film's name must end in .mp4 or .mov" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runApp("LIRN_OFFLINE=1 LIRN_DUR=0.5 LIRN_W=64 LIRN_H=64 LIRN_AUDITION=" +
+                                song.getFullPathName() + " LIRN_OUT=" + c.out);
+        EXPECT_EQ(run.status, 1) << c.out;
+        EXPECT_EQ(run.lines, juce::StringArray("LIRN offline: " + c.out + ": " + c.why));
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(song.loadFileAsData(after));
+    EXPECT_EQ(after, songBytes);
+    EXPECT_EQ(notes.loadFileAsString(), "my notes");
+}
+
 TEST(OfflineApp, AFilmOfTheFileAtItsOwnRate)
 {
     ScratchFolder scratch;
     const auto music = scratch.folder.getChildFile("music.wav");
     ASSERT_TRUE(writeFloatWav(music, noise(44100.0, 3.0, 0.3, 5), 44100.0));
-    // Any name is an MPEG-4 film with AAC audio.
+    // The name chooses the container, as it does for lirn-render.
     const auto film = scratch.folder.getChildFile("film.mov");
     const auto run = runApp("LIRN_OFFLINE=1 LIRN_AUDITION=" + music.getFullPathName() +
                             " LIRN_OUT=" + film.getFullPathName() +
@@ -84,6 +131,6 @@ TEST(OfflineApp, AFilmOfTheFileAtItsOwnRate)
     EXPECT_EQ(streams[0].width, 160);
     EXPECT_EQ(streams[0].height, 288);
     EXPECT_EQ(streams[0].frames, 30);
-    EXPECT_EQ(streams[1].codec, "aac");
+    EXPECT_EQ(streams[1].codec, "pcm_s16le");
     EXPECT_EQ(streams[1].sampleRate, 44100);
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lirn::test;
 
@@ -92,6 +94,57 @@ TEST(RenderCommand, FilmsHoldEveryFrameWithTheRightStreams)
         EXPECT_EQ(audio.sampleRate, 48000);
         EXPECT_NEAR(audio.duration, c.dur, 1.0 / c.fps) << c.name;
     }
+}
+
+TEST(RenderCommand, NeverWritesOverItsInputOrAFileThatIsNotAFilm)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    // A song in a film container is an input a film could be written over.
+    const auto song = dir.getChildFile("song.mp4");
+    ASSERT_EQ(render("--input " + quoted(musicFile(dir)) + " --out " + quoted(song) +
+                     " --dur 0.5 --size 64x64")
+                  .status,
+              0);
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(song.loadFileAsData(kept));
+    const auto hard = dir.getChildFile("hard.mp4");
+    ASSERT_EQ(::link(song.getFullPathName().toRawUTF8(), hard.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(song.createSymbolicLink(dir.getChildFile("soft.mp4"), true));
+    ASSERT_TRUE(juce::File("/dev/null").createSymbolicLink(dir.getChildFile("null.mp4"), true));
+    ASSERT_TRUE(
+        dir.getChildFile("gone/x.mp4").createSymbolicLink(dir.getChildFile("nowhere.mp4"), true));
+    const auto fifo = dir.getChildFile("fifo.mp4");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(dir.getChildFile("folder.mp4").createDirectory());
+    struct Case
+    {
+        juce::String out;
+        const char* why;
+    };
+    const auto in = dir.getFullPathName();
+    const Case cases[] = {
+        { in + "/song.mp4", "is the input file" },
+        { in + "/./folder.mp4/../song.mp4", "is the input file" },
+        { in + "/hard.mp4", "is the input file" },
+        { in + "/soft.mp4", "is the input file" },
+        { in + "/fifo.mp4", "not a regular file" },
+        { in + "/null.mp4", "not a regular file" },
+        { in + "/folder.mp4", "is a directory" },
+        { in + "/nowhere.mp4", "a link to nothing" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = render("--input " + quoted(song) + " --out " + c.out.quoted() +
+                                " --dur 0.5 --size 64x64");
+        EXPECT_EQ(run.status, 2) << c.out;
+        EXPECT_EQ(run.errorText, "LIRN offline: " + c.out + ": " + c.why + "\n");
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(song.loadFileAsData(after));
+    EXPECT_EQ(after, kept);
+    EXPECT_TRUE(dir.getChildFile("soft.mp4").isSymbolicLink());
+    EXPECT_FALSE(dir.getChildFile("gone").exists());
 }
 
 TEST(RenderCommand, ASlowEncoderCostsNoFrame)

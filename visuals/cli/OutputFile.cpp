@@ -1,8 +1,8 @@
 #include "OutputFile.h"
 
+#include "OutputTarget.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -16,37 +16,6 @@ namespace
 juce::String systemError()
 {
     return juce::String(std::strerror(errno)).toLowerCase();
-}
-
-// The file a link points at, so the link itself survives the rename.
-std::string resolved(const juce::File& file)
-{
-    char real[PATH_MAX];
-    const std::string path = file.getFullPathName().toStdString();
-    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
-}
-
-juce::String whyNot(const std::string& path, mode_t& mode)
-{
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) == 0)
-    {
-        if (S_ISDIR(info.st_mode))
-            return "is a directory";
-        if (! S_ISREG(info.st_mode))
-            return "not a regular file";
-        if (::access(path.c_str(), W_OK) != 0)
-            return "permission denied";
-        mode = info.st_mode & 07777;
-    }
-    else if (errno != ENOENT)
-        return systemError();
-    const auto folder = juce::File(path).getParentDirectory().getFullPathName().toStdString();
-    if (::access(folder.c_str(), W_OK) != 0)
-        return "the folder does not exist or is not writable";
-    return {};
 }
 
 bool writeAll(int fd, const void* data, size_t size)
@@ -66,21 +35,27 @@ bool writeAll(int fd, const void* data, size_t size)
 }
 } // namespace
 
-juce::String whyNotReplaceable(const juce::File& file)
+juce::String whyNotReplaceable(const juce::File& file, const juce::String& input)
 {
-    mode_t mode = 0;
-    return whyNot(resolved(file), mode);
+    return juce::String::fromUTF8(
+        lirnfilm::outputTarget(file.getFullPathName().toStdString(), input.toStdString())
+            .error.c_str());
 }
 
 bool replaceFile(const juce::File& file, const void* data, size_t size, juce::String& error)
 {
-    const std::string target = resolved(file);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask; // a new file's mode; a replaced file keeps its own
-    error = whyNot(target, mode);
+    const auto checked = lirnfilm::outputTarget(file.getFullPathName().toStdString(), {});
+    error = juce::String::fromUTF8(checked.error.c_str());
     if (error.isNotEmpty())
         return false;
+    const std::string& target = checked.path;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    // A new file's mode; a replaced file keeps its own.
+    struct stat info
+    {
+    };
+    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : 0666 & ~mask;
 
     const juce::File t(target);
     std::string temp =

@@ -6,7 +6,7 @@
 #include "FilmOverlay.h"
 #include "HeadlessRenderer.h"
 #include "OfflineFilm.h"
-#include "OutputFile.h"
+#include "OutputTarget.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
 
@@ -76,9 +76,13 @@ int main(int argc, char* argv[])
     if (! lirn::loadOfflineJob(o.film, *job, error))
         return complain(kExitBadInput, o.film.input + ": " + error);
     // Checked before the work; the recorder replaces the film only once it is finished.
-    if (const auto why = lirn::still::whyNotReplaceable(lirn::fileFromArgument(o.film.out));
-        why.isNotEmpty())
-        return complain(kExitBadInput, o.film.out + ": " + why);
+    const auto target =
+        lirnfilm::filmTarget(lirn::fileFromArgument(o.film.out).getFullPathName().toStdString(),
+                             lirn::fileFromArgument(o.film.input).getFullPathName().toStdString());
+    if (! target.error.empty())
+        return complain(kExitBadInput,
+                        o.film.out + ": " + juce::String::fromUTF8(target.error.c_str()));
+    job->outPath = juce::String::fromUTF8(target.path.c_str());
 
     auto analysis = std::make_unique<lirn::AnalysisSession>();
     auto canvas = std::make_unique<lirn::Canvas>(analysis->source(), lirn::allContents());

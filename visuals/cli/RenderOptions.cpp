@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "Layouts.h"
+#include "OutputTarget.h"
 #include "Palettes.h"
 #include "PresetTable.h"
 #include "StillOptions.h"
@@ -19,14 +20,6 @@ Parsed fail(Parsed::Status status, juce::String message)
     p.message = std::move(message);
     return p;
 }
-
-// The film containers by the output's extension.
-struct Container
-{
-    const char* extension;
-    bool mp4;
-};
-constexpr Container kContainers[] = { { ".mp4", true }, { ".mov", false } };
 } // namespace
 
 const char* usageText()
@@ -103,15 +96,10 @@ Parsed parseArguments(const juce::StringArray& args)
 
     if (request.input.isEmpty() || request.out.isEmpty())
         return fail(Parsed::Status::usage, "--input and --out are required");
-    const auto extension =
-        juce::File::createFileWithoutCheckingPath(request.out).getFileExtension().toLowerCase();
-    const Container* container = nullptr;
-    for (const auto& c : kContainers)
-        if (extension == c.extension)
-            container = &c;
-    if (container == nullptr)
+    const auto container = lirnfilm::filmContainer(request.out.toStdString());
+    if (container == lirnfilm::FilmContainer::none)
         return fail(Parsed::Status::usage, "--out must end in .mp4 or .mov");
-    o.mp4 = container->mp4;
+    o.mp4 = container == lirnfilm::FilmContainer::mp4;
 
     if (size.isNotEmpty())
     {

@@ -70,7 +70,9 @@ int main(int argc, char* argv[])
 
     // Checked before the work; checked again when the picture is written.
     const auto out = lirn::fileFromArgument(o.out);
-    if (const auto why = lirn::still::whyNotReplaceable(out); why.isNotEmpty())
+    const auto input =
+        o.input.isNotEmpty() ? lirn::fileFromArgument(o.input).getFullPathName() : juce::String();
+    if (const auto why = lirn::still::whyNotReplaceable(out, input); why.isNotEmpty())
         return complain(kExitBadInput, o.out + ": " + why);
     const auto dir = o.dir.isNotEmpty() ? lirn::fileFromArgument(o.dir) : juce::File();
     if (o.every > 0 && (! dir.createDirectory() || ! dir.hasWriteAccess()))
