@@ -173,6 +173,10 @@ void LirnProcessor::analysePiece(const juce::AudioBuffer<float>& buffer, int off
 
 void LirnProcessor::MeterTimer::hiResTimerCallback()
 {
+    // An offline film measures on its frames' clock alone: a slow frame must not let the real
+    // clock move the meters between frames, or the film would depend on the machine's speed.
+    if (processor.offline.active.load())
+        return;
     processor.meterSession.idleUpdate(processor.analyzer, processor.host.info());
 }
 

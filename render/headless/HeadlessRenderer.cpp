@@ -46,6 +46,12 @@ bool HeadlessRenderer::open()
     return complete;
 }
 
+std::string HeadlessRenderer::rendererName() const
+{
+    const auto* name = framebuffer != 0 ? glGetString(GL_RENDERER) : nullptr;
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
 void HeadlessRenderer::attach(Canvas& c)
 {
     canvas = &c;

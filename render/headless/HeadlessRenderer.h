@@ -32,6 +32,9 @@ public:
     /** Releases the canvas's GL objects (its closing callback), the target and the context. */
     void close();
 
+    /** What OpenGL says draws here (GL_RENDERER); empty before open(). */
+    std::string rendererName() const;
+
     unsigned targetFramebuffer() const { return framebuffer; }
     int width() const { return w; }
     int height() const { return h; }

@@ -134,3 +134,26 @@ TEST(OfflineApp, AFilmOfTheFileAtItsOwnRate)
     EXPECT_EQ(streams[1].codec, "pcm_s16le");
     EXPECT_EQ(streams[1].sampleRate, 44100);
 }
+
+TEST(OfflineApp, AFilmDoesNotDependOnTheMachinesSpeed)
+{
+    ScratchFolder scratch;
+    const auto music = scratch.folder.getChildFile("music.wav");
+    ASSERT_TRUE(writeFloatWav(music, noise(48000.0, 2.0, 0.5, 9), 48000.0));
+    // Meters with falling peaks and holds: any step of their ballistics between frames shows.
+    const juce::String job = "LIRN_OFFLINE=1 LIRN_AUDITION=" + music.getFullPathName() +
+                             " LIRN_DUR=1 LIRN_FPS=10 LIRN_W=144 LIRN_H=256"
+                             " LIRN_TILES=100,101,102,110";
+    juce::StringArray hashes[2];
+    // A writer slower than the meters' idle wait makes the frames come far apart in real time.
+    const char* const speeds[] = { "", " LIRN_FILM_SLOW_MS=400" };
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto film = scratch.folder.getChildFile("film" + juce::String(run) + ".mp4");
+        const auto result = runApp(job + speeds[run] + " LIRN_OUT=" + film.getFullPathName());
+        ASSERT_EQ(result.status, 0) << result.lines.joinIntoString("\n");
+        hashes[run] = filmFrameHashes(film);
+    }
+    ASSERT_EQ(hashes[0].size(), 10);
+    EXPECT_EQ(hashes[0], hashes[1]);
+}

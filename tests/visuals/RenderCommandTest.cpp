@@ -242,3 +242,20 @@ TEST(RenderCommand, FailuresSayWhyInOneLineAndKeepTheLastFilm)
     EXPECT_EQ(after, kept);
     EXPECT_EQ(scratch.folder.getNumberOfChildFiles(juce::File::findFiles), 3);
 }
+
+TEST(RenderCommand, NamesItsRendererOnATerminal)
+{
+    ScratchFolder scratch;
+    const auto music = musicFile(scratch.folder);
+    const auto capture = scratch.folder.getChildFile("terminal.txt");
+    // `script` gives the command a terminal, where the progress lines go.
+    const auto inner = juce::String(LIRN_RENDER_PATH) + " --input " + quoted(music) + " --out " +
+                       quoted(scratch.folder.getChildFile("film.mp4")) +
+                       " --dur 0.5 --size 64x64 --fps 10";
+    const auto command = "script -qec " + inner.quoted('\'') + " /dev/null >" + quoted(capture);
+    ASSERT_EQ(std::system(command.toRawUTF8()), 0);
+    const auto text = capture.loadFileAsString();
+    EXPECT_TRUE(text.startsWith("rendering on the software renderer (") ||
+                text.startsWith("rendering on the graphics card ("))
+        << text;
+}

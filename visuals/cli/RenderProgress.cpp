@@ -1,7 +1,5 @@
 #include "RenderProgress.h"
 
-#include <juce_core/juce_core.h>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@ namespace lirn::render
 namespace
 {
 constexpr double kInterval = 0.25;
+// Mesa's drivers that draw on the processor.
+const char* const kSoftwareRenderers[] = { "llvmpipe", "softpipe", "swrast", "lavapipe" };
 
 double seconds()
 {
@@ -17,10 +17,21 @@ double seconds()
 }
 } // namespace
 
-Progress::Progress(int totalFrames, int framesPerSecond)
+juce::String describeRenderer(const juce::String& glRenderer)
+{
+    const auto name = glRenderer.trim();
+    for (const char* software : kSoftwareRenderers)
+        if (name.containsIgnoreCase(software))
+            return "software renderer (" + juce::String(software) + ")";
+    return "graphics card (" + (name.isEmpty() ? juce::String("unnamed") : name) + ")";
+}
+
+Progress::Progress(int totalFrames, int framesPerSecond, const juce::String& renderer)
     : total(totalFrames), fps(framesPerSecond), terminal(isatty(fileno(stderr)) != 0),
       started(seconds())
 {
+    if (terminal)
+        std::fprintf(stderr, "rendering on the %s\n", describeRenderer(renderer).toRawUTF8());
 }
 
 void Progress::show(int framesDone)

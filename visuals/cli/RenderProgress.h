@@ -1,14 +1,21 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 namespace lirn::render
 {
 
+/** OpenGL's name for what draws, as a user reads it: "software renderer (llvmpipe)" where the
+    processor draws (the speed to expect is far lower), "graphics card (NAME)" otherwise. */
+juce::String describeRenderer(const juce::String& glRenderer);
+
 /** A progress line on standard error, rewritten in place a few times a second: frames done,
-    speed as times real time, time left. Silent when standard error is not a terminal. */
+    speed as times real time, time left, after a first line naming the renderer. Silent when
+    standard error is not a terminal. */
 class Progress
 {
 public:
-    Progress(int totalFrames, int fps);
+    Progress(int totalFrames, int fps, const juce::String& renderer);
     void show(int framesDone);
     /** Ends the line, when one was shown. */
     void finish();
