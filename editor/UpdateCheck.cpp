@@ -16,6 +16,7 @@ const char* const kUrlKey = "updateUrl";
 
 const char* const kVersion = LIRN_VERSION;
 constexpr double kFlashSeconds = 8.0;
+constexpr int kHttpOk = 200;
 
 enum UpdateItem
 {
@@ -87,7 +88,9 @@ void LirnEditor::tickUpdateCheck()
     updateRequestId = 0;
     const bool report = std::exchange(updateReportDue, false);
 
-    const auto json = answer->arrived ? lirn::parseUpdateAnswer(answer->text) : std::nullopt;
+    // Only a 200 is an answer: an error page may name any version.
+    const bool ok = answer->arrived && answer->status == kHttpOk;
+    const auto json = ok ? lirn::parseUpdateAnswer(answer->text) : std::nullopt;
     if (json)
     {
         prefs->file.setValue(kAnswerKey, answer->text);
@@ -100,6 +103,10 @@ void LirnEditor::tickUpdateCheck()
     const auto release = json ? lirn::releaseFrom(*json) : std::nullopt;
     if (! answer->arrived)
         setFlash("update check failed: no answer from the update server", kFlashSeconds);
+    else if (! ok)
+        setFlash("update check failed: the update server answered with status " +
+                     juce::String(answer->status),
+                 kFlashSeconds);
     else if (! json)
         setFlash("update check failed: the answer could not be read", kFlashSeconds);
     else if (! release)

@@ -1,6 +1,12 @@
 #include "UpdateRequests.h"
 
 #include "GuardedJson.h"
+#include "OutsideText.h"
+
+namespace
+{
+constexpr int kOk = 200;
+} // namespace
 
 UpdateRequests::~UpdateRequests()
 {
@@ -64,11 +70,16 @@ void UpdateRequests::run(const juce::URL& url, const juce::String& headers, int 
     // A stalled request also "connects"; only a status line means the server answered.
     if (in.connect(nullptr) && in.getStatusCode() > 0)
     {
-        // Anything longer than the parser takes is refused anyway: read no further.
+        got = { true, in.getStatusCode(), {} };
+        // Only a 200's body is an answer. Anything longer than the parser takes is refused
+        // anyway: read no further.
         juce::MemoryBlock block;
-        in.readIntoMemoryBlock(block, static_cast<ssize_t>(lirn::kJsonMaxBytes) + 1);
-        got = { true, juce::String::fromUTF8(static_cast<const char*>(block.getData()),
-                                             static_cast<int>(block.getSize())) };
+        if (got.status == kOk)
+            in.readIntoMemoryBlock(block, static_cast<ssize_t>(lirn::kJsonMaxBytes) + 1);
+        // Checked as bytes: JUCE's conversion reads past the end of malformed UTF-8.
+        if (lirn::isValidUtf8(block.getData(), block.getSize()))
+            got.text = juce::String::fromUTF8(static_cast<const char*>(block.getData()),
+                                              static_cast<int>(block.getSize()));
     }
 
     const std::lock_guard<std::mutex> hold(lock);

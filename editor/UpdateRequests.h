@@ -12,11 +12,13 @@
 class UpdateRequests
 {
 public:
-    /** What a request brought back: the answer's text, cut one byte past the largest answer
-        that is parsed, or nothing (`arrived` false) when no answer came. */
+    /** What a request brought back: the status and, for a 200, the answer's text, cut one byte
+        past the largest answer that is parsed and left empty when it is not UTF-8; or nothing
+        (`arrived` false) when no status line came. */
     struct Answer
     {
         bool arrived = false;
+        int status = 0;
         juce::String text;
     };
 

@@ -27,6 +27,15 @@ juce::int64 versionPart(const juce::StringArray& parts, int index)
     return value;
 }
 
+// Versions: at most this many numbers of at most this many digits.
+constexpr int kMaxVersionParts = 4;
+constexpr int kMaxVersionDigits = 5;
+
+bool announces(const juce::var& answer)
+{
+    return static_cast<bool>(answer.getProperty("ok", false));
+}
+
 bool isHostName(const juce::String& host)
 {
     return host.isNotEmpty() &&
@@ -64,19 +73,44 @@ juce::int64 storedMillis(const juce::String& text)
     return digits.getLargeIntValue();
 }
 
+bool isVersion(const juce::String& text)
+{
+    int parts = 1, digits = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '.')
+        {
+            if (digits == 0 || ++parts > kMaxVersionParts)
+                return false;
+            digits = 0;
+        }
+        else if (c < '0' || c > '9' || ++digits > kMaxVersionDigits)
+        {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
 std::optional<juce::var> parseUpdateAnswer(const juce::String& text)
 {
     auto parsed = parseGuardedJson(text);
     // JUCE calls arrays objects too; only a real object is an answer.
     if (! parsed.ok() || parsed.value.getDynamicObject() == nullptr)
         return std::nullopt;
+    // A version becomes part of a preference's name: a malformed one spoils the whole answer.
+    const auto& object = parsed.value;
+    if ((object.hasProperty("version") || announces(object)) &&
+        ! isVersion(object.getProperty("version", {}).toString()))
+        return std::nullopt;
     return parsed.value;
 }
 
 std::optional<UpdateInfo> releaseFrom(const juce::var& answer)
 {
-    if (answer.getDynamicObject() == nullptr ||
-        ! static_cast<bool>(answer.getProperty("ok", false)))
+    if (answer.getDynamicObject() == nullptr || ! announces(answer) ||
+        ! isVersion(answer.getProperty("version", {}).toString()))
         return std::nullopt;
     const auto text = [&answer](const char* key) { return answer.getProperty(key, {}).toString(); };
     return UpdateInfo { text("version"), text("mac_url"), text("win_url"), text("page"),

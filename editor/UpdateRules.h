@@ -24,10 +24,15 @@ bool versionIsNewer(const juce::String& a, const juce::String& b);
     last check is long past). */
 juce::int64 storedMillis(const juce::String& text);
 
-/** An answer's text parsed through the guarded JSON parser; an error unless it is an object. */
+/** A version as answers name it: one to four numbers of at most five digits, joined by dots. */
+bool isVersion(const juce::String& text);
+
+/** An answer's text parsed through the guarded JSON parser; an error unless it is an object
+    whose "version", when it has one or its "ok" is true, is a version. */
 std::optional<juce::var> parseUpdateAnswer(const juce::String& text);
 
-/** The release an answer announces: only an object whose "ok" is true has one. */
+/** The release an answer announces: only an object whose "ok" is true and whose "version" is a
+    version has one. */
 std::optional<UpdateInfo> releaseFrom(const juce::var& answer);
 
 /** Whether a release is worth offering: newer than `current` and not the skipped version. */

@@ -14,8 +14,9 @@ constexpr int kPollMs = 20;
 constexpr size_t kMaxRequestBytes = 16384;
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(std::string answerBody, bool holdRequests)
-    : body(std::move(answerBody)), silent(holdRequests)
+LoopbackHttpServer::LoopbackHttpServer(std::string answerBody, bool holdRequests,
+                                       std::string answerStatus)
+    : body(std::move(answerBody)), silent(holdRequests), status(std::move(answerStatus))
 {
     listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
@@ -100,9 +101,10 @@ void LoopbackHttpServer::answer(int connection)
     if (silent)
         return;
 
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                              "Content-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string reply =
+        "HTTP/1.1 " + status +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     for (size_t sent = 0; sent < reply.size();)
     {
         const auto n = ::send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);

@@ -10,12 +10,15 @@ namespace lirn::test
 {
 
 /** A tiny HTTP server on 127.0.0.1 for the update check's tests: it answers every GET with one
-    fixed body, or, when silent, takes the request and never answers until it is destroyed. */
+    fixed status and body, or, when silent, takes the request and never answers until it is
+   destroyed. */
 class LoopbackHttpServer
 {
 public:
-    /** body: the answer's content; silent: hold every request without answering. */
-    explicit LoopbackHttpServer(std::string body, bool silent = false);
+    /** body: the answer's content; silent: hold every request without answering; status: the
+        answer's status code and reason. */
+    explicit LoopbackHttpServer(std::string body, bool silent = false,
+                                std::string status = "200 OK");
     ~LoopbackHttpServer();
 
     /** "http://127.0.0.1:<port>", or empty when the server could not start. */
@@ -31,6 +34,7 @@ private:
 
     const std::string body;
     const bool silent;
+    const std::string status;
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };

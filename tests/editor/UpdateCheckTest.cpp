@@ -86,6 +86,7 @@ TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
         const char* skipVersion;
         const char* report;
         bool cached;
+        std::string status = "200 OK";
     };
     const Case cases[] = {
         { "same version", R"({"ok":true,"version":"1.1.2"})", false, "", "LIRN 1.1.2 is up to date",
@@ -100,11 +101,25 @@ TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
           false, "", "update check failed: the answer could not be read", false },
         { "never answers", kNewer, true, "",
           "update check failed: no answer from the update server", false },
+        // Only a 200 is an answer, whatever the body of another status names.
+        { "an error page naming a version", R"({"ok":true,"version":"9.9.9"})", false, "",
+          "update check failed: the update server answered with status 500", false,
+          "500 Internal Server Error" },
+        { "a redirect", kNewer, false, "",
+          "update check failed: the update server answered with status 302", false, "302 Found" },
+        // A version is short digits and dots; this one would become a preference's name.
+        { "a version with 60 kB after it",
+          R"({"ok":true,"version":"9.9.9)" + std::string(60 * 1024, 'x') + "\"}", false, "",
+          "update check failed: the answer could not be read", false },
+        { "no version", R"({"ok":true})", false, "",
+          "update check failed: the answer could not be read", false },
+        { "not UTF-8", "{\"ok\":true,\"version\":\"1.2.0\",\"notes\":\"\xc3\"}", false, "",
+          "update check failed: the answer could not be read", false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LoopbackHttpServer server(c.body, c.silent);
+        LoopbackHttpServer server(c.body, c.silent, c.status);
         UpdateHome home(server.base());
         home.prefs->file.setValue("skipVersion", c.skipVersion);
         // A check a minute ago: the editor's own start asks nothing, the manual check does.
@@ -127,6 +142,8 @@ TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
         EXPECT_FALSE(home.prefs->file.getBoolValue("noticed_1.2.0"));
         EXPECT_EQ(e.flashText, c.report);
         EXPECT_EQ(home.prefs->file.containsKey("updateJson"), c.cached);
+        for (const auto& key : home.prefs->file.getAllProperties().getAllKeys())
+            EXPECT_FALSE(key.startsWith("noticed_")) << key.substring(0, 40);
     }
 }
 

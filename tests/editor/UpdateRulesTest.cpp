@@ -26,6 +26,34 @@ TEST(UpdateRules, VersionsCompareByTheirFirstThreeNumbers)
         EXPECT_EQ(lirn::versionIsNewer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
 }
 
+TEST(UpdateRules, AVersionIsShortDigitsAndDotsOrTheAnswerIsMalformed)
+{
+    for (const char* version : { "1", "1.2.0", "10.20.30.40", "99999.0.0", "0.0.0.0" })
+    {
+        EXPECT_TRUE(lirn::isVersion(version)) << version;
+        EXPECT_TRUE(
+            lirn::parseUpdateAnswer(R"({"ok":true,"version":")" + juce::String(version) + "\"}"))
+            << version;
+    }
+    const juce::String longTail = "9.9.9" + juce::String::repeatedString("x", 60 * 1024);
+    for (const juce::String& version :
+         { juce::String(), juce::String("."), juce::String("1."), juce::String(".1"),
+           juce::String("1..2"), juce::String("1.2.3.4.5"), juce::String("123456"),
+           juce::String("1.2a"), juce::String("v1.2"), juce::String(" 1.2"), juce::String("1.2 "),
+           juce::String("-1"), juce::String(juce::CharPointer_UTF8("\xef\xbc\x91.2")), longTail })
+    {
+        EXPECT_FALSE(lirn::isVersion(version)) << version.substring(0, 12);
+        // The answer as a whole is refused, whether it announces the release or not.
+        for (const char* ok : { "true", "false" })
+            EXPECT_FALSE(lirn::parseUpdateAnswer("{\"ok\":" + juce::String(ok) + ",\"version\":\"" +
+                                                 version + "\"}"))
+                << version.substring(0, 12);
+    }
+    EXPECT_FALSE(lirn::parseUpdateAnswer(R"({"ok":true})")) << "an announcement needs a version";
+    EXPECT_TRUE(lirn::parseUpdateAnswer(R"({"ok":false})")) << "a refusal does not";
+    EXPECT_TRUE(lirn::parseUpdateAnswer(R"({"ok":true,"version":1.5})")) << "a number is too";
+}
+
 TEST(UpdateRules, OnlyAnOkObjectAnnouncesARelease)
 {
     EXPECT_FALSE(lirn::parseUpdateAnswer("[1, 2]"));
