@@ -3,6 +3,7 @@
 #include "BarButton.h"
 #include "Canvas.h"
 #include "ExternalOpen.h"
+#include "FilmPace.h"
 #include "FilmSession.h"
 #include "LookAndFeel.h"
 #include "OfflineFilm.h"
@@ -191,6 +192,7 @@ public:
     juce::String flashText;
     double flashUntil = 0.0;
     bool filming = false;
+    FilmPace filmPace;
     double systemStartedAt = 0.0;
     bool systemHintShown = false;
     bool pinned = false;

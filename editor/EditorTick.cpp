@@ -47,8 +47,13 @@ void LirnEditor::timerCallback()
     if (chromeHidden)
         repaintOverlay(); // its hover hints fade
 
-    if (filming && static_cast<juce::int64>(t * 2.0) % 2 == 1 && flashText != "filming...")
-        setFlash("filming...", 1.0);
+    if (filming)
+    {
+        filmPace.update(t, processor.recorder.stats().written);
+        const auto line = filmingMessage(filmPace.rate(), FilmSession::kFps);
+        if (static_cast<juce::int64>(t * 2.0) % 2 == 1 && flashText != line)
+            setFlash(line, 1.0);
+    }
 
     const bool loaded = processor.player.loaded.load();
     if (loaded != timeline.isVisible() && ! chromeHidden)
@@ -90,6 +95,7 @@ void LirnEditor::tickFilm()
     if (processor.recorder.recording.load() && ! filming)
     {
         filming = true;
+        filmPace.restart();
         filmButton.label = "STOP";
         filmButton.lit = true;
         layoutBar();
@@ -151,7 +157,7 @@ void LirnEditor::reportFilm(const lirnfilm::FilmResult& result)
             file.deleteFile();
         return;
     }
-    auto text = "saved " + file.getFileName();
+    auto text = savedMessage(file.getFileName(), result.framesWritten, result.seconds);
     if (result.framesDropped > 0)
         text << ", " << juce::String(result.framesDropped) << " frames dropped";
     setFlash(text, 5.0);

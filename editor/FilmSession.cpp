@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int kFilmFps = 60;
 // An artwork file larger than this is not decoded: it would only cost memory.
 constexpr juce::int64 kMaxArtworkBytes = 64 * 1024 * 1024;
 constexpr int kMaxNumberedNames = 999;
@@ -135,8 +134,8 @@ bool FilmSession::open(int width, int height)
     const double rate = processor.analyzer.sampleRate.load();
     auto& recorder = processor.recorder;
     if (! recorder.start(file.getFullPathName().toRawUTF8(), width, height,
-                         rate > 0.0 ? rate : 48000.0, kFilmFps, mp4, lirnfilm::QueueMode::live,
-                         false))
+                         rate > 0.0 ? rate : 48000.0, FilmSession::kFps, mp4,
+                         lirnfilm::QueueMode::live, false))
     {
         const juce::String why(recorder.error);
         reportStartFailure(file.getFullPathName(),

@@ -15,6 +15,9 @@
 class FilmSession : public lirn::FilmSink
 {
 public:
+    /** Live films take a frame as often as a 60 Hz display draws one. */
+    static constexpr int kFps = 60;
+
     explicit FilmSession(LirnProcessor& processor);
 
     /** Message thread: asks for a film of a format (0 window size, 1 vertical, 2 square,

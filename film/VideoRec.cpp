@@ -21,6 +21,8 @@ namespace
 constexpr size_t kMaxVideoQueue = 4;
 constexpr size_t kMaxAudioQueue = 8192;
 constexpr int64_t kMaxBitRate = 30000000;
+// The encoder's video clock.
+constexpr double kTicksPerSecond = 600.0;
 
 struct VideoFrame
 {
@@ -192,7 +194,8 @@ void VideoRec::pushFrame(const void* pixels, int w, int h, double time)
     {
         const std::lock_guard<std::mutex> held(d.lock);
         // Only this thread adds frames, so there is still room.
-        d.videoQueue.push_back({ std::move(buffer), static_cast<int64_t>(time * 600.0 + 0.5) });
+        d.videoQueue.push_back(
+            { std::move(buffer), static_cast<int64_t>(time * kTicksPerSecond + 0.5) });
     }
     d.wake.notify_one();
 }
@@ -322,6 +325,8 @@ void VideoRec::Impl::finalise(const std::string& failure)
     result.path = finalPath;
     result.framesWritten = framesWritten.load();
     result.framesDropped = framesDropped.load();
+    if (framesWritten.load() > 0)
+        result.seconds = encoder.lastTicks() / kTicksPerSecond + 1.0 / settings.fps;
     result.error = failure;
     if (failure.empty())
         result.error = encoder.finish();

@@ -25,6 +25,8 @@ struct FilmResult
     /** Empty when the film was written; otherwise why it was not, and no file is left. */
     std::string error;
     int64_t framesWritten = 0, framesDropped = 0;
+    /** The film's length: from its start to the end of its last frame. */
+    double seconds = 0.0;
 };
 
 /** Frame counts of the current (or last) film. */
