@@ -1,8 +1,10 @@
 #include "Editor.h"
 
+#include "CanvasSettings.h"
 #include "Contents.h"
 #include "DevOverrides.h"
 
+#include <limits>
 #include <utility>
 
 LirnEditor::LirnEditor(LirnProcessor& p)
@@ -81,12 +83,16 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     glContext.setSwapInterval(1);
     glContext.attachTo(*this);
 
-    int w = 1100, h = 680;
+    juce::var storedW, storedH;
     {
         const juce::ScopedLock sl(processor.stateLock);
-        w = processor.state.getProperty("w", 1100);
-        h = processor.state.getProperty("h", 680);
+        storedW = processor.state.getProperty("w");
+        storedH = processor.state.getProperty("h");
     }
+    // Clamped as every stored number is: converting 1e20 to int would be undefined.
+    constexpr int kLargest = std::numeric_limits<int>::max();
+    int w = lirn::storedInt(storedW, 0, kLargest, 1100);
+    int h = lirn::storedInt(storedH, 0, kLargest, 680);
     if (w < 520 || h < 320)
     {
         w = 1100;

@@ -33,8 +33,12 @@ void LirnEditor::startOfflineFilm()
     std::vector<unsigned char> overlay;
     if (! job.done.load())
     {
-        const auto image = lirn::paintFilmOverlay(job.width, job.height, filmSession.overlayLook(),
-                                                  lirn::paletteAt(canvas.paletteIndex.load()));
+        juce::String artworkError;
+        const auto image =
+            lirn::paintFilmOverlay(job.width, job.height, filmSession.overlayLook(artworkError),
+                                   lirn::paletteAt(canvas.paletteIndex.load()));
+        if (artworkError.isNotEmpty())
+            setFlash(artworkError + ", filming without it", 5.0);
         if (image.isValid())
             overlay = lirn::straightRgba(image);
     }

@@ -1,4 +1,5 @@
 // The FILM menu and the film look: shapes, container, template, title, artwork, mark, folder.
+#include "Artwork.h"
 #include "DevOverrides.h"
 #include "Editor.h"
 #include "ExternalOpen.h"
@@ -62,9 +63,15 @@ juce::String LirnEditor::loadedFileTitle() const
 void LirnEditor::startFilm(int format)
 {
     const double scale = glContext.getRenderingScale();
-    filmSession.request(format, static_cast<int>(getWidth() * scale),
-                        static_cast<int>(getHeight() * scale),
-                        lirn::paletteAt(canvas.paletteIndex.load()));
+    const auto artworkError = filmSession.request(format, static_cast<int>(getWidth() * scale),
+                                                  static_cast<int>(getHeight() * scale),
+                                                  lirn::paletteAt(canvas.paletteIndex.load()));
+    if (artworkError.isNotEmpty())
+    {
+        // The film look has let go of the path; the saved state forgets it too.
+        writeState();
+        setFlash(artworkError + ", filming without it", 5.0);
+    }
 }
 
 void LirnEditor::showFilmMenu()
@@ -138,8 +145,9 @@ void LirnEditor::applyFilmMenuItem(int id)
     };
     if (id >= kVertical && id <= kWindowSize)
     {
-        startFilm(id == kWindowSize ? 0 : id);
+        // Before the start, which may replace it with what is wrong with the artwork.
         setFlash("filming in HD, press STOP to finish", 4.0);
+        startFilm(id == kWindowSize ? 0 : id);
     }
     else if (id == kMp4 || id == kMov)
         processor.filmMp4 = id == kMp4;
@@ -219,8 +227,15 @@ void LirnEditor::chooseFilmArt()
                          [safe](const juce::FileChooser& fc)
                          {
                              const auto file = fc.getResult();
-                             if (safe == nullptr || ! file.existsAsFile())
+                             if (safe == nullptr || file == juce::File())
                                  return;
+                             // Only a picture that decodes is kept for later films.
+                             juce::String why;
+                             if (! lirnfilm::loadArtwork(file, why).isValid())
+                             {
+                                 safe->setFlash("artwork " + file.getFileName() + ": " + why, 5.0);
+                                 return;
+                             }
                              auto look = safe->processor.copyFilmLook();
                              look.artPath = file.getFullPathName();
                              safe->processor.setFilmLook(look);

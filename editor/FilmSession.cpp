@@ -1,13 +1,12 @@
 #include "FilmSession.h"
 
+#include "Artwork.h"
 #include "PrivateFile.h"
 
 #include <cstdlib>
 
 namespace
 {
-// An artwork file larger than this is not decoded: it would only cost memory.
-constexpr juce::int64 kMaxArtworkBytes = 64 * 1024 * 1024;
 constexpr int kMaxNumberedNames = 999;
 
 bool developerLogs()
@@ -45,9 +44,9 @@ juce::File newFilmFile(const juce::File& folder, const juce::Time& time, bool mp
     return file;
 }
 
-lirn::OverlayLook FilmSession::overlayLook() const
+lirn::OverlayLook FilmSession::overlayLook(juce::String& artworkError)
 {
-    const auto film = processor.copyFilmLook();
+    auto film = processor.copyFilmLook();
     lirn::OverlayLook look;
     look.templateIndex = film.templateIndex;
     look.title = film.title;
@@ -56,10 +55,21 @@ lirn::OverlayLook FilmSession::overlayLook() const
     look.artAlpha = film.artAlpha;
     if (look.title.isEmpty() && processor.player.loaded.load())
         look.title = titleFromFileName(processor.player.copyFileName());
-    const juce::File art(film.artPath);
-    if (film.artPath.isNotEmpty() && juce::File::isAbsolutePath(film.artPath) &&
-        art.existsAsFile() && art.getSize() <= kMaxArtworkBytes)
-        look.artwork = juce::ImageFileFormat::loadFrom(art);
+    artworkError.clear();
+    if (film.artPath.isNotEmpty())
+    {
+        juce::String why = "not a full path";
+        if (juce::File::isAbsolutePath(film.artPath))
+            look.artwork = lirnfilm::loadArtwork(juce::File(film.artPath), why);
+        if (! look.artwork.isValid())
+        {
+            artworkError = "artwork " +
+                           juce::File::createFileWithoutCheckingPath(film.artPath).getFileName() +
+                           ": " + why;
+            film.artPath.clear();
+            processor.setFilmLook(film);
+        }
+    }
     if (developerLogs())
     {
         const auto line = juce::String::formatted(
@@ -71,13 +81,16 @@ lirn::OverlayLook FilmSession::overlayLook() const
     return look;
 }
 
-void FilmSession::request(int format, int windowW, int windowH, const lirn::Palette& palette)
+juce::String FilmSession::request(int format, int windowW, int windowH,
+                                  const lirn::Palette& palette)
 {
     const auto size = lirn::filmSizeFor(format, std::max(windowW, 8), std::max(windowH, 8));
     lirn::FilmRequest film;
     film.width = size.x / 2 * 2;
     film.height = size.y / 2 * 2;
-    const auto image = lirn::paintFilmOverlay(film.width, film.height, overlayLook(), palette);
+    juce::String artworkError;
+    const auto image =
+        lirn::paintFilmOverlay(film.width, film.height, overlayLook(artworkError), palette);
     if (image.isValid())
     {
         film.overlay = lirn::straightRgba(image);
@@ -94,6 +107,7 @@ void FilmSession::request(int format, int windowW, int windowH, const lirn::Pale
     }
     processor.filmFormat = format;
     processor.filmStartRequest = true;
+    return artworkError;
 }
 
 std::optional<lirn::FilmRequest> FilmSession::takeStart()

@@ -21,11 +21,14 @@ public:
     explicit FilmSession(LirnProcessor& processor);
 
     /** Message thread: asks for a film of a format (0 window size, 1 vertical, 2 square,
-        3 landscape) at the window's physical size, with its overlay from the film look. */
-    void request(int format, int windowW, int windowH, const lirn::Palette& palette);
+        3 landscape) at the window's physical size, with its overlay from the film look.
+        Returns why the artwork was left out, or empty (see overlayLook). */
+    juce::String request(int format, int windowW, int windowH, const lirn::Palette& palette);
     /** The film look as the overlay draws it: the loaded file's name as the default title and
-        the artwork decoded (null when it cannot be read). Message thread. */
-    lirn::OverlayLook overlayLook() const;
+        the artwork decoded. Artwork that cannot be had is taken out of the film look, so no
+        later film tries it again, and `artworkError` says why in one line; the film goes on
+        without it. Message thread. */
+    lirn::OverlayLook overlayLook(juce::String& artworkError);
     /** The chosen films folder, or the default one. */
     juce::File folder() const;
     /** The user's videos folder (XDG's on Linux) and "LIRN" in it. */

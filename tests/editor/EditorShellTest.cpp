@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace lirn::test;
 
 namespace
@@ -20,21 +22,36 @@ TEST(EditorShell, OpensAtTheStoredSizeOrTheDefault)
 {
     struct Case
     {
-        int storedW, storedH; // 0: not stored
+        juce::var storedW, storedH; // void: not stored
         int expectW, expectH;
     };
     const auto max = LirnEditor::displaysMaxSize();
     ASSERT_GE(max.width, 1100);
     ASSERT_GE(max.height, 680);
-    for (const auto& c : { Case { 0, 0, 1100, 680 }, Case { 400, 900, 1100, 680 },
-                           Case { 900, 300, 1100, 680 }, Case { 1000, 600, 1000, 600 },
-                           Case { 520, 320, 520, 320 }, Case { 9000, 700, max.width, 700 } })
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { {}, {}, 1100, 680 },
+        { 400, 900, 1100, 680 },
+        { 900, 300, 1100, 680 },
+        { 1000, 600, 1000, 600 },
+        { 520, 320, 520, 320 },
+        { 9000, 700, max.width, 700 },
+        // Damaged states: huge and non-finite numbers, and what is not a number at all.
+        { 1e20, 700, max.width, 700 },
+        { juce::int64(1) << 40, 1e300, max.width, max.height },
+        { -1e20, 700, 1100, 680 },
+        { nan, 700, 1100, 700 },
+        { 1000, inf, 1000, 680 },
+        { "1000", 700, 1100, 700 },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.storedW << "x" << c.storedH);
+        SCOPED_TRACE(testing::Message() << c.storedW.toString() << "x" << c.storedH.toString());
         EditorRig rig(kPlugin,
                       [&c](LirnProcessor& p)
                       {
-                          if (c.storedW > 0)
+                          if (! c.storedW.isVoid())
                           {
                               p.state.setProperty("w", c.storedW, nullptr);
                               p.state.setProperty("h", c.storedH, nullptr);

@@ -113,6 +113,57 @@ TEST(FilmControls, AShapeAsksForAFilmOfItsSizeWithItsOverlay)
     EXPECT_FALSE(rig.editor->filmSession.takeStart().has_value()) << "taken once";
 }
 
+TEST(FilmControls, ArtworkThatCannotBeHadIsLeftOutAndForgotten)
+{
+    const juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    juce::Image noise(juce::Image::RGB, 200, 200, false);
+    juce::Random random(3);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            noise.setPixelAt(x, y, juce::Colour(random.nextInt()));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(noise, png));
+    const auto good = folder.getChildFile("good.png");
+    ASSERT_TRUE(good.replaceWithData(png.getData(), png.getDataSize()));
+    const auto half = folder.getChildFile("half.png");
+    ASSERT_TRUE(half.replaceWithData(png.getData(), png.getDataSize() / 2));
+    const auto text = folder.getChildFile("text.jpg");
+    ASSERT_TRUE(text.replaceWithText("not a picture"));
+    struct Case
+    {
+        juce::String path;
+        juce::String flash;
+    };
+    const Case cases[] = {
+        { good.getFullPathName(), "filming in HD, press STOP to finish" },
+        { half.getFullPathName(), "artwork half.png: damaged image, filming without it" },
+        { text.getFullPathName(), "artwork text.jpg: not a PNG or JPEG image, filming without it" },
+        { folder.getChildFile("gone.png").getFullPathName(),
+          "artwork gone.png: no such file, filming without it" },
+        { "cover.png", "artwork cover.png: not a full path, filming without it" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EditorRig rig;
+        auto look = rig.processor->copyFilmLook();
+        look.templateIndex = 1;
+        look.artPath = c.path;
+        rig.processor->setFilmLook(look);
+        rig.editor->applyFilmMenuItem(2);
+        EXPECT_EQ(rig.editor->flashText, c.flash);
+        // The film starts all the same; a path that failed is not tried again.
+        const auto request = rig.editor->filmSession.takeStart();
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->overlay.size(), 1080u * 1080u * 4u);
+        const bool kept = c.path == good.getFullPathName();
+        EXPECT_EQ(rig.processor->copyFilmLook().artPath, kept ? c.path : juce::String());
+    }
+    folder.deleteRecursively();
+}
+
 TEST(FilmControls, FWhileFilmingStopsAndWhileFinishingOnlySaysSo)
 {
     EditorRig rig(kStandalone);

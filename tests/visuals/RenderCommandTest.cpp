@@ -3,6 +3,7 @@
 #include "TestWav.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <sys/stat.h>
@@ -145,6 +146,51 @@ TEST(RenderCommand, NeverWritesOverItsInputOrAFileThatIsNotAFilm)
     EXPECT_EQ(after, kept);
     EXPECT_TRUE(dir.getChildFile("soft.mp4").isSymbolicLink());
     EXPECT_FALSE(dir.getChildFile("gone").exists());
+}
+
+TEST(RenderCommand, ArtworkThatCannotBeHadIsABadInput)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto music = musicFile(dir);
+    juce::Image card(juce::Image::RGB, 64, 64, true);
+    card.clear(card.getBounds(), juce::Colours::orange);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(card, png));
+    const auto good = dir.getChildFile("good.png");
+    ASSERT_TRUE(good.replaceWithData(png.getData(), png.getDataSize()));
+    const auto half = dir.getChildFile("half.png");
+    ASSERT_TRUE(half.replaceWithData(png.getData(), png.getDataSize() / 2));
+    const auto text = dir.getChildFile("text.png");
+    ASSERT_TRUE(text.replaceWithText("not a picture"));
+    const auto film = dir.getChildFile("film.mp4");
+    const auto args = "--input " + quoted(music) + " --out " + quoted(film) +
+                      " --dur 0.2 --size 96x96 --artwork ";
+    struct Case
+    {
+        juce::File art;
+        int status;
+        const char* why;
+    };
+    const Case cases[] = {
+        { good, 0, nullptr },
+        { half, 2, "damaged image" },
+        { text, 2, "not a PNG or JPEG image" },
+        { dir, 2, "is a directory" },
+        { dir.getChildFile("gone.png"), 2, "no such file" },
+    };
+    for (const auto& c : cases)
+    {
+        film.deleteFile();
+        const auto run = render(args + quoted(c.art));
+        EXPECT_EQ(run.status, c.status) << c.art.getFileName() << ": " << run.errorText;
+        if (c.why != nullptr)
+        {
+            EXPECT_EQ(run.errorText,
+                      "LIRN offline: " + c.art.getFullPathName() + ": " + c.why + "\n");
+            EXPECT_FALSE(film.exists());
+        }
+    }
 }
 
 TEST(RenderCommand, ASlowEncoderCostsNoFrame)

@@ -1,6 +1,6 @@
-// lirn-render: films a range of an audio file headless, one frame after another
-// as fast as the machine renders them, with the job the app's offline mode
-// runs.
+// lirn-render: films a range of an audio file headless, one frame after another as fast as the
+// machine renders them, with the job the app's offline mode runs.
+#include "Artwork.h"
 #include "AudioFileOpen.h"
 #include "Canvas.h"
 #include "Contents.h"
@@ -15,109 +15,111 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 constexpr int kExitUsage = 64;
-// The window the film would be letter-boxed into: nobody sees it, so it is
-// tiny.
+// The window the film would be letter-boxed into: nobody sees it, so it is tiny.
 constexpr int kTargetSide = 16;
-// An artwork file larger than this is not decoded.
-constexpr juce::int64 kMaxArtworkBytes = 64 * 1024 * 1024;
 constexpr int kStripTemplate = 2;
 
-int complain(int status, const juce::String &message) {
-  std::fprintf(stderr, "LIRN offline: %s\n", message.toRawUTF8());
-  return status;
+int complain(int status, const juce::String& message)
+{
+    std::fprintf(stderr, "LIRN offline: %s\n", message.toRawUTF8());
+    return status;
 }
 
-std::vector<unsigned char> paintOverlay(const lirn::render::Options &o) {
-  lirn::OverlayLook look;
-  look.title = o.title;
-  look.artist = o.artist;
-  if (o.artwork.isNotEmpty()) {
-    const auto file = lirn::fileFromArgument(o.artwork);
-    if (file.existsAsFile() && file.getSize() <= kMaxArtworkBytes)
-      look.artwork = juce::ImageFileFormat::loadFrom(file);
-  }
-  if (o.title.isNotEmpty() || o.artist.isNotEmpty() || look.artwork.isValid())
-    look.templateIndex = kStripTemplate;
-  const auto image = lirn::paintFilmOverlay(o.film.width, o.film.height, look,
-                                            lirn::paletteAt(o.palette));
-  return image.isValid() ? lirn::straightRgba(image)
-                         : std::vector<unsigned char>();
+std::vector<unsigned char> paintOverlay(const lirn::render::Options& o, const juce::Image& artwork)
+{
+    lirn::OverlayLook look;
+    look.title = o.title;
+    look.artist = o.artist;
+    look.artwork = artwork;
+    if (o.title.isNotEmpty() || o.artist.isNotEmpty() || look.artwork.isValid())
+        look.templateIndex = kStripTemplate;
+    const auto image =
+        lirn::paintFilmOverlay(o.film.width, o.film.height, look, lirn::paletteAt(o.palette));
+    return image.isValid() ? lirn::straightRgba(image) : std::vector<unsigned char>();
 }
 } // namespace
 
-int main(int argc, char *argv[]) {
-  juce::StringArray args;
-  for (int i = 1; i < argc; ++i)
-    args.add(juce::CharPointer_UTF8(argv[i]));
-  const auto parsed = lirn::render::parseArguments(args);
-  using Status = lirn::render::Parsed::Status;
-  if (parsed.status == Status::help) {
-    std::fputs(lirn::render::usageText(), stdout);
+int main(int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::CharPointer_UTF8(argv[i]));
+    const auto parsed = lirn::render::parseArguments(args);
+    using Status = lirn::render::Parsed::Status;
+    if (parsed.status == Status::help)
+    {
+        std::fputs(lirn::render::usageText(), stdout);
+        return 0;
+    }
+    if (parsed.status == Status::usage)
+    {
+        std::fprintf(stderr, "lirn-render: %s\n%s", parsed.message.toRawUTF8(),
+                     lirn::render::usageText());
+        return kExitUsage;
+    }
+    const auto& o = parsed.options;
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto job = std::make_unique<lirn::OfflineJob>();
+    juce::String error;
+    if (! lirn::loadOfflineJob(o.film, *job, error))
+        return complain(kExitBadInput, o.film.input + ": " + error);
+    // Checked before the work; the recorder replaces the film only once it is finished.
+    const auto target =
+        lirnfilm::filmTarget(lirn::fileFromArgument(o.film.out).getFullPathName().toStdString(),
+                             lirn::fileFromArgument(o.film.input).getFullPathName().toStdString());
+    if (! target.error.empty())
+        return complain(kExitBadInput,
+                        o.film.out + ": " + juce::String::fromUTF8(target.error.c_str()));
+    job->outPath = juce::String::fromUTF8(target.path.c_str());
+
+    juce::Image artwork;
+    if (o.artwork.isNotEmpty())
+    {
+        artwork = lirnfilm::loadArtwork(lirn::fileFromArgument(o.artwork), error);
+        if (! artwork.isValid())
+            return complain(kExitBadInput, o.artwork + ": " + error);
+    }
+
+    auto analysis = std::make_unique<lirn::AnalysisSession>();
+    auto canvas = std::make_unique<lirn::Canvas>(analysis->source(), lirn::allContents());
+    canvas->layoutIndex.store(o.layout);
+    canvas->paletteIndex.store(o.palette);
+    canvas->chromeHidden.store(true);
+    {
+        const juce::ScopedLock sl(canvas->lock);
+        canvas->pendingTiles = o.tiles;
+        canvas->tilesDirty = true;
+    }
+
+    lirnfilm::VideoRec recorder;
+    lirn::OfflineFilm film(*job, analysis->analyzer, analysis->host, recorder, o.mp4,
+                           paintOverlay(o, artwork));
+    lirn::HeadlessRenderer renderer(kTargetSide, kTargetSide);
+    if (! renderer.open())
+        return complain(kExitFailure,
+                        juce::String("headless OpenGL is not available: ") + renderer.error);
+    renderer.attach(*canvas);
+    film.attach(*canvas);
+
+    lirn::render::Progress progress(job->totalFrames, job->fps, renderer.rendererName());
+    while (! film.ended())
+    {
+        renderer.renderFrame();
+        progress.show(film.framesDone());
+    }
+    film.waitUntilDone();
+    progress.finish();
+    renderer.detach();
+    renderer.close();
+
+    if (job->error.isNotEmpty())
+        return complain(kExitFailure, job->error);
+    std::fprintf(stderr, "LIRN offline: wrote %s\n", o.film.out.toRawUTF8());
     return 0;
-  }
-  if (parsed.status == Status::usage) {
-    std::fprintf(stderr, "lirn-render: %s\n%s", parsed.message.toRawUTF8(),
-                 lirn::render::usageText());
-    return kExitUsage;
-  }
-  const auto &o = parsed.options;
-
-  const juce::ScopedJuceInitialiser_GUI juce;
-  auto job = std::make_unique<lirn::OfflineJob>();
-  juce::String error;
-  if (!lirn::loadOfflineJob(o.film, *job, error))
-    return complain(kExitBadInput, o.film.input + ": " + error);
-  // Checked before the work; the recorder replaces the film only once it is
-  // finished.
-  const auto target = lirnfilm::filmTarget(
-      lirn::fileFromArgument(o.film.out).getFullPathName().toStdString(),
-      lirn::fileFromArgument(o.film.input).getFullPathName().toStdString());
-  if (!target.error.empty())
-    return complain(kExitBadInput,
-                    o.film.out + ": " +
-                        juce::String::fromUTF8(target.error.c_str()));
-  job->outPath = juce::String::fromUTF8(target.path.c_str());
-
-  auto analysis = std::make_unique<lirn::AnalysisSession>();
-  auto canvas =
-      std::make_unique<lirn::Canvas>(analysis->source(), lirn::allContents());
-  canvas->layoutIndex.store(o.layout);
-  canvas->paletteIndex.store(o.palette);
-  canvas->chromeHidden.store(true);
-  {
-    const juce::ScopedLock sl(canvas->lock);
-    canvas->pendingTiles = o.tiles;
-    canvas->tilesDirty = true;
-  }
-
-  lirnfilm::VideoRec recorder;
-  lirn::OfflineFilm film(*job, analysis->analyzer, analysis->host, recorder,
-                         o.mp4, paintOverlay(o));
-  lirn::HeadlessRenderer renderer(kTargetSide, kTargetSide);
-  if (!renderer.open())
-    return complain(kExitFailure,
-                    juce::String("headless OpenGL is not available: ") +
-                        renderer.error);
-  renderer.attach(*canvas);
-  film.attach(*canvas);
-
-  lirn::render::Progress progress(job->totalFrames, job->fps,
-                                  renderer.rendererName());
-  while (!film.ended()) {
-    renderer.renderFrame();
-    progress.show(film.framesDone());
-  }
-  film.waitUntilDone();
-  progress.finish();
-  renderer.detach();
-  renderer.close();
-
-  if (job->error.isNotEmpty())
-    return complain(kExitFailure, job->error);
-  std::fprintf(stderr, "LIRN offline: wrote %s\n", o.film.out.toRawUTF8());
-  return 0;
 }
