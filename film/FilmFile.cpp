@@ -1,7 +1,9 @@
 #include "FilmFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,21 @@ namespace
 {
 constexpr const char* kLogPath = "/tmp/lirnfilm.log";
 constexpr int kMaxNumberedNames = 999;
+
+// The film being written, kept where a signal handler can read it without allocating; the flag
+// is lock-free, so reading it there is safe.
+char unfinishedPath[PATH_MAX];
+std::atomic<bool> hasUnfinished { false };
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void setUnfinished(const char* path)
+{
+    hasUnfinished = false;
+    if (std::strlen(path) >= sizeof(unfinishedPath))
+        return;
+    std::strcpy(unfinishedPath, path);
+    hasUnfinished = true;
+}
 
 // The process's umask, read without changing it (umask() itself would race other threads).
 mode_t currentUmask()
@@ -85,6 +102,7 @@ std::string createTemporaryBeside(const std::string& finalPath, std::string& err
         return {};
     }
     close(fd);
+    setUnfinished(buffer.data());
     return buffer.data();
 }
 
@@ -93,6 +111,11 @@ std::string moveIntoPlace(const std::string& temporary, const std::string& final
 {
     // mkostemp made it private; a film is an ordinary file of its owner.
     chmod(temporary.c_str(), 0666 & ~currentUmask());
+    // Once this returns the file is in place or removed: a signal then has nothing to remove.
+    struct Settled
+    {
+        ~Settled() { hasUnfinished = false; }
+    } settled;
     if (replace)
     {
         if (std::rename(temporary.c_str(), finalPath.c_str()) == 0)
@@ -117,6 +140,12 @@ std::string moveIntoPlace(const std::string& temporary, const std::string& final
         error = "could not finish the film: no free file name";
     unlink(temporary.c_str());
     return {};
+}
+
+void removeUnfinishedFilm() noexcept
+{
+    if (hasUnfinished.exchange(false))
+        unlink(unfinishedPath);
 }
 
 void logLine(const char* format, ...)

@@ -15,6 +15,10 @@ std::string createTemporaryBeside(const std::string& finalPath, std::string& err
 std::string moveIntoPlace(const std::string& temporary, const std::string& finalPath, bool replace,
                           std::string& error);
 
+/** Removes the temporary file of the film being written, if there is one. Async-signal-safe:
+    for the handler of a signal that ends the program, so no hidden partial film is left. */
+void removeUnfinishedFilm() noexcept;
+
 /** Appends one line to the recorder's developer log, never through a link. */
 void logLine(const char* format, ...);
 

@@ -6,6 +6,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +192,62 @@ TEST(RenderCommand, ArtworkThatCannotBeHadIsABadInput)
                       "LIRN offline: " + c.art.getFullPathName() + ": " + c.why + "\n");
             EXPECT_FALSE(film.exists());
         }
+    }
+}
+
+TEST(RenderCommand, ASignalThatEndsTheRunTakesTheUnfinishedFilmWithIt)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto music = musicFile(dir);
+    const auto film = dir.getChildFile("film.mp4");
+    ASSERT_TRUE(film.replaceWithText("the previous film"));
+    // Long enough to be still running when the signal comes; the shell sets the size limit.
+    const auto run = juce::String(LIRN_RENDER_PATH) + " --input " + quoted(music) + " --out " +
+                     quoted(film) + " --dur 600 --size 320x320 2>/dev/null";
+    struct Case
+    {
+        int signal;
+        const char* limit;
+    };
+    // SIGXFSZ comes from the kernel once the film outgrows the size limit.
+    const Case cases[] = { { SIGINT, "unlimited" },
+                           { SIGTERM, "unlimited" },
+                           { SIGHUP, "unlimited" },
+                           { SIGXFSZ, "400" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.signal);
+        const auto line = "ulimit -f " + juce::String(c.limit) + "; exec " + run;
+        const char* argv[] = { "/bin/sh", "-c", line.toRawUTF8(), nullptr };
+        // Default dispositions: a test runner may ignore some of these signals.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(
+            ::posix_spawn(&pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ),
+            0);
+        posix_spawnattr_destroy(&attributes);
+        const auto unfinished = [&dir]
+        { return dir.findChildFiles(juce::File::findFiles, false, ".film.mp4.*").size(); };
+        for (int i = 0; i < 1000 && unfinished() == 0; ++i)
+            ::usleep(10000);
+        EXPECT_EQ(unfinished(), 1);
+        if (c.signal != SIGXFSZ)
+        {
+            ::usleep(300000);
+            ::kill(pid, c.signal);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(unfinished(), 0);
+        EXPECT_EQ(film.loadFileAsString(), "the previous film");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "AudioFileOpen.h"
 #include "Canvas.h"
 #include "Contents.h"
+#include "FilmFile.h"
 #include "FilmOverlay.h"
 #include "HeadlessRenderer.h"
 #include "OfflineFilm.h"
@@ -13,6 +14,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace
@@ -23,6 +25,37 @@ constexpr int kExitUsage = 64;
 // The window the film would be letter-boxed into: nobody sees it, so it is tiny.
 constexpr int kTargetSide = 16;
 constexpr int kStripTemplate = 2;
+
+// Signals that end the run; each takes the unfinished film with it, and the previous film stays.
+constexpr int kEndingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGXFSZ };
+
+void endOnSignal(int signal)
+{
+    lirnfilm::removeUnfinishedFilm();
+    // The default action was restored on entry: raised again, the signal ends the program with
+    // its usual status once this returns.
+    ::raise(signal);
+}
+
+void removeUnfinishedFilmOnSignals()
+{
+    for (const int signal : kEndingSignals)
+    {
+        struct sigaction old
+        {
+        };
+        // A signal the caller ignores (a run under nohup, a size limit it handles) stays ignored.
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action
+        {
+        };
+        action.sa_handler = endOnSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 int complain(int status, const juce::String& message)
 {
@@ -64,6 +97,7 @@ int main(int argc, char* argv[])
     }
     const auto& o = parsed.options;
 
+    removeUnfinishedFilmOnSignals();
     const juce::ScopedJuceInitialiser_GUI juce;
     auto job = std::make_unique<lirn::OfflineJob>();
     juce::String error;
