@@ -139,10 +139,17 @@ TEST(OfflineApp, AFilmDoesNotDependOnTheMachinesSpeed)
 {
     ScratchFolder scratch;
     const auto music = scratch.folder.getChildFile("music.wav");
-    ASSERT_TRUE(writeFloatWav(music, noise(48000.0, 2.0, 0.5, 9), 48000.0));
-    // Meters with falling peaks and holds: any step of their ballistics between frames shows.
+    // A loud burst, then near silence: the meters' bars and holds fall through the film.
+    auto burst = noise(48000.0, 2.0, 0.9, 9);
+    for (auto i = static_cast<size_t>(0.4 * 48000.0); i < burst.size(); ++i)
+    {
+        burst.L[i] *= 0.03f;
+        burst.R[i] *= 0.03f;
+    }
+    ASSERT_TRUE(writeFloatWav(music, burst, 48000.0));
+    // Any step of the meters' ballistics between frames shows in their bars.
     const juce::String job = "LIRN_OFFLINE=1 LIRN_AUDITION=" + music.getFullPathName() +
-                             " LIRN_DUR=1 LIRN_FPS=10 LIRN_W=144 LIRN_H=256"
+                             " LIRN_DUR=1.5 LIRN_FPS=10 LIRN_W=144 LIRN_H=256"
                              " LIRN_TILES=100,101,102,110";
     juce::StringArray hashes[2];
     // A writer slower than the meters' idle wait makes the frames come far apart in real time.
@@ -154,6 +161,6 @@ TEST(OfflineApp, AFilmDoesNotDependOnTheMachinesSpeed)
         ASSERT_EQ(result.status, 0) << result.lines.joinIntoString("\n");
         hashes[run] = filmFrameHashes(film);
     }
-    ASSERT_EQ(hashes[0].size(), 10);
+    ASSERT_EQ(hashes[0].size(), 15);
     EXPECT_EQ(hashes[0], hashes[1]);
 }
