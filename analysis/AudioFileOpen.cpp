@@ -14,30 +14,29 @@ constexpr double kLowestRate = 8000.0, kHighestRate = 768000.0;
 // Audio files are read a piece at a time, never whole: any size will do.
 constexpr juce::int64 kNoSizeLimit = std::numeric_limits<juce::int64>::max();
 
-// A reader of the file's own bytes, opened without ever waiting on a pipe or a device.
-std::unique_ptr<juce::AudioFormatReader> readerOf(const juce::File& file, juce::String& error)
+// The file's bytes, opened without ever waiting on a pipe or a device.
+std::unique_ptr<juce::InputStream> bytesOf(const juce::File& file, juce::String& error)
 {
     auto stream = openRegularFile(file, kNoSizeLimit, error);
-    if (stream == nullptr)
-        return nullptr;
-    if (stream->getTotalLength() == 0)
+    if (stream != nullptr && stream->getTotalLength() == 0)
     {
         error = "empty file";
         return nullptr;
     }
-    FfmpegAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(stream.release(), true));
-    if (reader == nullptr)
-    {
-        error = format.lastError.isNotEmpty() ? format.lastError : juce::String("cannot open");
-        return nullptr;
-    }
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
-    {
-        error = "the file holds no audio";
-        return nullptr;
-    }
-    return reader;
+    return stream;
+}
+
+// The reader, or null with the reason: the format's, or that it found no channels.
+std::unique_ptr<juce::AudioFormatReader> usable(std::unique_ptr<juce::AudioFormatReader> reader,
+                                                const FfmpegAudioFormat& format,
+                                                juce::String& error)
+{
+    if (reader != nullptr && reader->numChannels > 0)
+        return reader;
+    error = reader != nullptr               ? juce::String("the file holds no audio")
+            : format.lastError.isNotEmpty() ? format.lastError
+                                            : juce::String("cannot open");
+    return nullptr;
 }
 } // namespace
 
@@ -48,9 +47,21 @@ void registerAudioFormats(juce::AudioFormatManager& formats)
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error)
 {
-    auto reader = readerOf(file, error);
-    if (reader != nullptr &&
-        ! (reader->sampleRate >= kLowestRate && reader->sampleRate <= kHighestRate))
+    auto stream = bytesOf(file, error);
+    if (stream == nullptr)
+        return nullptr;
+    FfmpegAudioFormat format;
+    auto reader = usable(
+        std::unique_ptr<juce::AudioFormatReader>(format.createReaderFor(stream.release(), true)),
+        format, error);
+    if (reader == nullptr)
+        return nullptr;
+    if (reader->lengthInSamples <= 0)
+    {
+        error = "the file holds no audio";
+        return nullptr;
+    }
+    if (! (reader->sampleRate >= kLowestRate && reader->sampleRate <= kHighestRate))
     {
         error = "unusable sample rate " + juce::String(reader->sampleRate) +
                 " Hz (8000 to 768000 Hz can be measured)";
@@ -62,7 +73,13 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, j
 std::unique_ptr<juce::AudioFormatReader> openAudioFileToPlay(const juce::File& file,
                                                              juce::String& error)
 {
-    auto reader = readerOf(file, error);
+    auto stream = bytesOf(file, error);
+    auto countStream = stream == nullptr ? nullptr : bytesOf(file, error);
+    if (countStream == nullptr)
+        return nullptr;
+    FfmpegAudioFormat format;
+    auto reader = usable(format.createCountingReader(std::move(stream), std::move(countStream)),
+                         format, error);
     if (reader != nullptr && ! (reader->sampleRate > 0.0))
     {
         error = "unusable sample rate";

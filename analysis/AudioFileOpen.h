@@ -16,7 +16,9 @@ void registerAudioFormats(juce::AudioFormatManager& formats);
     once, never waited on. */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error);
 
-/** As openAudioFile, for the player: any positive sample rate will do, since it plays resampled. */
+/** As openAudioFile, for the player: the reader reads at once while it counts the file on a
+    thread of its own (see FfmpegAudioFormat::createCountingReader), and any positive sample rate
+    will do, since it plays resampled. */
 std::unique_ptr<juce::AudioFormatReader> openAudioFileToPlay(const juce::File& file,
                                                              juce::String& error);
 

@@ -19,6 +19,8 @@ Timeline::Timeline(LirnEditor* owner) : editor(owner)
 
 void Timeline::timerCallback()
 {
+    // A long file plays while it is counted; its length and waveform arrive here.
+    editor->processor.player.refresh();
     if (isVisible())
         repaint();
 }

@@ -2,35 +2,89 @@
 
 #include "AudioFileOpen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lirn
 {
 namespace
 {
-constexpr int kOverviewChunk = 16384;
 constexpr int kFadeSamples = 256;
 // A seek never lands closer than this to the end of the file.
 constexpr double kEndMargin = 0.05;
 constexpr int kStopWaitMs = 2000;
+// The length a source gives while the end is unknown: positions never wrap before it.
+constexpr juce::int64 kUnknownLength = juce::int64 { 1 } << 40;
+
+/** A file in a loop, for the read-ahead thread: it starts again where its reader finds the end,
+    which may be long after it started playing. Positions are counted on from the start; the
+    place in the file is their remainder by the length once that is known. */
+class LoopingFileSource : public juce::PositionableAudioSource
+{
+public:
+    explicit LoopingFileSource(std::unique_ptr<juce::AudioFormatReader> r) : reader(std::move(r)) {}
+
+    void prepareToPlay(int, double) override {}
+    void releaseResources() override {}
+
+    void getNextAudioBlock(const juce::AudioSourceChannelInfo& info) override
+    {
+        auto at = next.load();
+        for (int done = 0; done < info.numSamples;)
+        {
+            auto end = knownLength(*reader);
+            if (end == 0)
+            {
+                info.buffer->clear(info.startSample + done, info.numSamples - done);
+                break;
+            }
+            const auto from = end > 0 ? at % end : at;
+            auto n = info.numSamples - done;
+            if (end > 0)
+                n = static_cast<int>(std::min<juce::int64>(n, end - from));
+            reader->read(info.buffer, info.startSample + done, n, from, true, true);
+            // The end met inside this piece: what lies past it is read again from the start.
+            end = knownLength(*reader);
+            if (end >= 0 && from + n > end)
+                n = static_cast<int>(std::max<juce::int64>(end - from, 0));
+            at += n;
+            done += n;
+        }
+        next.store(at);
+    }
+
+    void setNextReadPosition(juce::int64 position) override { next.store(position); }
+    juce::int64 getNextReadPosition() const override { return next.load(); }
+    juce::int64 getTotalLength() const override
+    {
+        const auto end = knownLength(*reader);
+        return end > 0 ? end : kUnknownLength;
+    }
+    bool isLooping() const override { return true; }
+    void setLooping(bool) override {}
+
+    juce::AudioFormatReader& fileReader() { return *reader; }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::atomic<juce::int64> next { 0 };
+};
 } // namespace
 
-std::vector<float> waveformOverview(juce::AudioFormatReader& reader, int columns)
+std::vector<float> waveformOverview(const FileCount& count, int columns)
 {
     std::vector<float> overview(static_cast<size_t>(columns), 0.0f);
-    const juce::int64 n = reader.lengthInSamples;
-    juce::int64 step = n / columns;
-    if (step == 0)
-        step = 1;
-    const int chunk = static_cast<int>(std::min<juce::int64>(step, kOverviewChunk));
-    juce::AudioBuffer<float> buffer(2, chunk);
+    const auto n = count.length;
+    const auto step = std::max<juce::int64>(n / columns, 1);
+    const auto peaks = static_cast<juce::int64>(count.peaks.size());
     float loudest = 0.0f;
     for (int i = 0; i < columns && i * step < n; ++i)
     {
-        reader.read(&buffer, 0, chunk, i * step, true, true);
-        const float v = buffer.getMagnitude(0, chunk);
-        overview[static_cast<size_t>(i)] = std::isfinite(v) ? v : 0.0f;
-        loudest = std::max(loudest, overview[static_cast<size_t>(i)]);
+        auto& v = overview[static_cast<size_t>(i)];
+        const auto last = std::min(((i + 1) * step - 1) / count.peakStretch, peaks - 1);
+        for (auto k = i * step / count.peakStretch; k <= last; ++k)
+            v = std::max(v, count.peaks[static_cast<size_t>(k)]);
+        loudest = std::max(loudest, v);
     }
     if (loudest > 0.0f)
         for (auto& v : overview)
@@ -51,13 +105,12 @@ FilePlayer::~FilePlayer()
 
 bool FilePlayer::load(const juce::File& file)
 {
-    auto reader = openAudioFileToPlay(file, loadError);
-    if (reader == nullptr)
+    auto opened = openAudioFileToPlay(file, loadError);
+    if (opened == nullptr)
         return false;
-    auto overview = waveformOverview(*reader);
-    const double fileRate = reader->sampleRate;
-    auto source = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
-    source->setLooping(true);
+    const double fileRate = opened->sampleRate;
+    auto source = std::make_unique<LoopingFileSource>(std::move(opened));
+    auto* fileReader = &source->fileReader();
     // Plug-ins in a host never load a file, so they never run this thread.
     if (! readAhead.isThreadRunning())
         readAhead.startThread();
@@ -66,6 +119,7 @@ bool FilePlayer::load(const juce::File& file)
         const juce::ScopedLock sl(lock);
         transport.setSource(nullptr);
         readerSource = std::move(source);
+        reader = fileReader;
         transport.setSource(readerSource.get(), kReadAheadSamples, &readAhead, fileRate, 2);
         transport.prepareToPlay(preparedBlock, preparedRate);
         transport.setNextReadPosition(0);
@@ -73,13 +127,31 @@ bool FilePlayer::load(const juce::File& file)
         // for a callback that cannot take the lock.
         transport.start();
         fileName = file.getFileName();
-        waveform = std::move(overview);
-        length.store(transport.getTotalLength());
+        waveform.clear();
         position.store(0);
         loaded.store(true);
     }
+    refresh();
     playing.store(true);
     return true;
+}
+
+void FilePlayer::refresh()
+{
+    if (reader == nullptr)
+        return;
+    const auto known = knownLength(*reader);
+    const auto fileLength = known >= 0 ? known : reader->lengthInSamples;
+    length.store(static_cast<int64_t>(static_cast<double>(fileLength) * outputRate.load() /
+                                      reader->sampleRate));
+    if (! waveform.empty())
+        return;
+    if (const auto count = countOf(*reader))
+    {
+        auto overview = waveformOverview(*count);
+        const juce::ScopedLock sl(lock);
+        waveform = std::move(overview);
+    }
 }
 
 void FilePlayer::playPause()
@@ -90,6 +162,7 @@ void FilePlayer::playPause()
 
 void FilePlayer::seek(double seconds)
 {
+    refresh();
     const double rate = outputRate.load();
     if (! loaded.load() || ! (rate > 0.0))
         return;
@@ -106,6 +179,7 @@ void FilePlayer::eject()
     const juce::ScopedLock sl(lock);
     transport.setSource(nullptr);
     readerSource.reset();
+    reader = nullptr;
     loaded.store(false);
     playing.store(false);
     fileName.clear();
@@ -121,8 +195,8 @@ void FilePlayer::prepare(double sampleRate, int blockSize)
     preparedBlock = blockSize;
     transport.prepareToPlay(blockSize, sampleRate);
     outputRate.store(sampleRate);
-    length.store(transport.getTotalLength());
     position.store(transport.getNextReadPosition());
+    refresh();
 }
 
 void FilePlayer::release()

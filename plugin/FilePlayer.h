@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FfmpegAudioFormat.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,7 +16,9 @@ namespace lirn
 /** The stand-alone application's file player: a loaded file plays in a loop, resampled to the
     device rate, until it is paused or ejected. Its operations run on the message thread; the
     audio thread only tries `lock` and never waits on it. Positions and lengths are counted at
-    the transport's output rate (the device's), never at the file's. */
+    the transport's output rate (the device's), never at the file's. A file plays at once while
+    its reader counts it: until then the length is what the file claims and the waveform is
+    empty; refresh() takes them when they are known. */
 struct FilePlayer
 {
     static constexpr int kOverviewColumns = 600;
@@ -32,6 +36,9 @@ struct FilePlayer
     /** Moves the play position; never closer than 50 ms to the end. Nothing without a file. */
     void seek(double seconds);
     void eject();
+    /** Takes the file's exact length and its waveform once its count is done; message thread,
+        on a timer. */
+    void refresh();
 
     /** From the processor's prepareToPlay and releaseResources. */
     void prepare(double sampleRate, int blockSize);
@@ -50,7 +57,9 @@ struct FilePlayer
     /** Why the last load failed; message thread. */
     juce::String loadError;
     juce::TimeSliceThread readAhead { "lirn player" };
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::unique_ptr<juce::PositionableAudioSource> readerSource;
+    /** The loaded file's reader, owned by `readerSource`; message thread. */
+    juce::AudioFormatReader* reader = nullptr;
     juce::AudioTransportSource transport;
     juce::CriticalSection lock;
     std::atomic<bool> loaded { false }, playing { false };
@@ -72,9 +81,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE(FilePlayer)
 };
 
-/** A file's overview of `columns` values in 0..1: the loudest sample of each stretch, square-root
-    scaled against the loudest column. Columns past a short file's end stay 0. */
-std::vector<float> waveformOverview(juce::AudioFormatReader& reader,
+/** A file's overview of `columns` values in 0..1 from its count: the loudest sample of each
+    stretch, square-root scaled against the loudest column. Columns past a short file's end stay
+    0. */
+std::vector<float> waveformOverview(const FileCount& count,
                                     int columns = FilePlayer::kOverviewColumns);
 
 } // namespace lirn

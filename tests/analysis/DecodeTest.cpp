@@ -1,12 +1,14 @@
 // Decoding every format a user drops: length, level, pitch and exact seeking; damaged files, and
 // files that are no audio of their own.
 #include "AudioFileOpen.h"
+#include "FfmpegAudioFormat.h"
 #include "FileAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -162,6 +164,39 @@ TEST_P(Decode, LengthLevelPitchAndSeeking)
     }
 }
 
+// The player's reader reads the same samples before its count is done, counts the same length on
+// its own thread, and seeks as exactly once it has.
+TEST_P(Decode, CountingReaderReadsAndCountsTheSame)
+{
+    const auto& f = GetParam();
+    const auto file = encoded(f.name, f.args);
+    juce::String error;
+    auto reader = openAudioFile(file, error);
+    ASSERT_NE(reader, nullptr) << error;
+    const auto all = readAll(*reader);
+    auto playing = openAudioFileToPlay(file, error);
+    ASSERT_NE(playing, nullptr) << error;
+
+    const auto compare = [&](double at)
+    {
+        const auto start = static_cast<juce::int64>(at * f.rate);
+        std::vector<float> block(4096);
+        float* chans[] = { block.data() };
+        playing->read(chans, 1, start, static_cast<int>(block.size()));
+        for (size_t i = 0; i < block.size(); ++i)
+            ASSERT_NEAR(block[i], all.left[size_t(start) + i], f.exact ? 0.0 : 1e-5)
+                << "at " << at << " s, sample " << i;
+    };
+    compare(0.0);
+    for (int i = 0; i < 1000 && countOf(*playing) == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(countOf(*playing), nullptr) << "never counted";
+    EXPECT_EQ(knownLength(*playing), reader->lengthInSamples);
+    EXPECT_EQ(countOf(*playing)->length, reader->lengthInSamples);
+    for (double at : { 6.3, 1.7, 8.9, 0.0, 4.0 })
+        compare(at);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, Decode, ::testing::ValuesIn(kFormats),
     [](const auto& info)
@@ -246,6 +281,16 @@ TEST(DecodeDamaged, MeasuresWhatTheFileHolds)
         EXPECT_NEAR(r.integratedLufs, -20.0, 0.6) << name;
         EXPECT_LT(r.truePeakMaxDbtp, -12.0) << name;
     }
+
+    // The player's reader does not count before it reads: until its count, its length is the
+    // claim, and then what the file holds.
+    juce::String error;
+    auto playing = openAudioFileToPlay(cases[1].file, error);
+    ASSERT_NE(playing, nullptr) << error;
+    EXPECT_EQ(playing->lengthInSamples, 1000 * 48000);
+    for (int i = 0; i < 1000 && knownLength(*playing) < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(knownLength(*playing), 10 * 48000);
 }
 
 namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -38,6 +39,17 @@ Stereo tone(double rate, double hz, double seconds)
 void settle()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// A file plays while its reader counts it; wait for the count, as the timeline's timer does.
+void counted(lirn::FilePlayer& player)
+{
+    for (int i = 0; i < 1000 && player.waveform.empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        player.refresh();
+    }
+    ASSERT_FALSE(player.waveform.empty()) << "the file was never counted";
 }
 
 // The callback's output for `samples`, block by block, with the input full of noise so that a
@@ -126,12 +138,10 @@ TEST_F(FilePlayerTest, OverviewOfShortSilentAndLongFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto f = file(c.name, c.signal, 48000.0);
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(f));
-        ASSERT_NE(reader, nullptr);
-        const auto overview = lirn::waveformOverview(*reader);
+        auto p = makeProcessor(48000.0);
+        ASSERT_TRUE(p->playerLoad(file(c.name, c.signal, 48000.0)));
+        counted(p->player);
+        const auto overview = p->player.waveform;
         ASSERT_EQ(overview.size(), 600u);
         for (size_t i = 0; i < c.expectFirst.size(); ++i)
             EXPECT_NEAR(overview[i], c.expectFirst[i], 1e-3) << "column " << i;
@@ -157,6 +167,8 @@ TEST_F(FilePlayerTest, LoadPlaysAndRefusesWhatItCannotRead)
     EXPECT_TRUE(player.playing.load());
     EXPECT_TRUE(player.readAhead.isThreadRunning());
     EXPECT_EQ(player.copyFileName(), "Song Take.wav");
+    EXPECT_NEAR(player.lengthSeconds(), 3.0, 1e-6);
+    counted(player);
     EXPECT_EQ(player.waveform.size(), 600u);
     EXPECT_NEAR(player.lengthSeconds(), 3.0, 1e-6);
     EXPECT_EQ(player.positionSeconds(), 0.0);
@@ -256,6 +268,35 @@ TEST_F(FilePlayerTest, PlaysInALoopUntilPausedOrEjected)
     EXPECT_EQ(peak(out.L), 0.0f);
     p->playerPlayPause();
     EXPECT_FALSE(p->player.playing.load()) << "nothing to play";
+}
+
+// A file's header may claim more than it holds: the file plays at once, its length becomes what
+// it holds once it is counted, and the loop starts again where the audio ends, with no gap.
+TEST_F(FilePlayerTest, PlaysWhileCountedAndLoopsWhereTheAudioEnds)
+{
+    const auto f = file("claims.wav", tone(48000.0, 440.0, 1.0), 48000.0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(f.loadFileAsData(bytes));
+    const auto* data = static_cast<const char*>(bytes.getData());
+    const auto at = size_t(std::search(data, data + bytes.getSize(), "data", "data" + 4) - data);
+    ASSERT_LT(at + 8, bytes.getSize());
+    const uint32_t claim = 2 * 48000 * 2 * 4; // two seconds of stereo float
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + 4 + i] = static_cast<char>((claim >> (8 * i)) & 0xff);
+    ASSERT_TRUE(f.replaceWithData(bytes.getData(), bytes.getSize()));
+
+    auto p = makeProcessor(48000.0);
+    ASSERT_TRUE(p->playerLoad(f));
+    // Rendered in two parts, each within what the read-ahead thread holds.
+    settle();
+    auto out = render(*p, 36000);
+    settle();
+    append(out, render(*p, 36000));
+    for (size_t block = 0; block < out.L.size(); block += kBlock)
+        ASSERT_GT(peak(out.L, block, block + kBlock), 0.4f) << "silence at sample " << block;
+    EXPECT_NEAR(p->player.positionSeconds(), 0.5, 1e-3) << "one second, then half of the next";
+    counted(p->player);
+    EXPECT_NEAR(p->player.lengthSeconds(), 1.0, 1e-6);
 }
 
 // Positions, lengths and seeks count at the device's rate; the pitch stays the file's.
