@@ -1,19 +1,11 @@
 #include "FilmSession.h"
 
 #include "Artwork.h"
-#include "PrivateFile.h"
-
-#include <cstdlib>
+#include "DeveloperFiles.h"
 
 namespace
 {
 constexpr int kMaxNumberedNames = 999;
-
-bool developerLogs()
-{
-    static const bool on = std::getenv("LIRN_SYSLOG") != nullptr;
-    return on;
-}
 } // namespace
 
 FilmSession::FilmSession(LirnProcessor& p) : processor(p) {}
@@ -70,13 +62,13 @@ lirn::OverlayLook FilmSession::overlayLook(juce::String& artworkError)
             processor.setFilmLook(film);
         }
     }
-    if (developerLogs())
+    if (lirnfilm::developerFilesOn())
     {
         const auto line = juce::String::formatted(
             "buildOverlay tmpl %d title '%s' art '%s' mark %d alpha %.2f\n", film.templateIndex,
             film.title.toRawUTF8(), film.artPath.toRawUTF8(), film.showMark ? 1 : 0,
             static_cast<double>(film.artAlpha));
-        appendPrivateFile("/tmp/lirnoverlay.log", line.toRawUTF8(), line.getNumBytesAsUTF8());
+        lirnfilm::appendDeveloperFile("overlay.log", line.toRawUTF8(), line.getNumBytesAsUTF8());
     }
     return look;
 }
@@ -94,11 +86,11 @@ juce::String FilmSession::request(int format, int windowW, int windowH,
     if (image.isValid())
     {
         film.overlay = lirn::straightRgba(image);
-        if (developerLogs())
+        if (lirnfilm::developerFilesOn())
         {
             juce::MemoryOutputStream png;
             juce::PNGImageFormat().writeImageToStream(image, png);
-            replacePrivateFile("/tmp/lirnoverlay.png", png.getData(), png.getDataSize());
+            lirnfilm::replaceDeveloperFile("overlay.png", png.getData(), png.getDataSize());
         }
     }
     {

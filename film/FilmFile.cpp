@@ -1,5 +1,7 @@
 #include "FilmFile.h"
 
+#include "DeveloperFiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,7 +18,6 @@ namespace lirnfilm
 {
 namespace
 {
-constexpr const char* kLogPath = "/tmp/lirnfilm.log";
 constexpr int kMaxNumberedNames = 999;
 
 // The film being written, kept where a signal handler can read it without allocating; the flag
@@ -150,10 +151,7 @@ void removeUnfinishedFilm() noexcept
 
 void logLine(const char* format, ...)
 {
-    // Never through a link a stranger planted in /tmp, and readable only by its owner.
-    const int fd =
-        open(kLogPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    if (! developerFilesOn())
         return;
     char line[512];
     va_list args;
@@ -161,11 +159,8 @@ void logLine(const char* format, ...)
     const int n = std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     if (n > 0)
-    {
-        const auto size = static_cast<size_t>(std::min(n, static_cast<int>(sizeof(line)) - 1));
-        [[maybe_unused]] const auto written = write(fd, line, size);
-    }
-    close(fd);
+        appendDeveloperFile("film.log", line,
+                            static_cast<size_t>(std::min(n, static_cast<int>(sizeof(line)) - 1)));
 }
 
 } // namespace lirnfilm

@@ -19,7 +19,7 @@ std::string moveIntoPlace(const std::string& temporary, const std::string& final
     for the handler of a signal that ends the program, so no hidden partial film is left. */
 void removeUnfinishedFilm() noexcept;
 
-/** Appends one line to the recorder's developer log, never through a link. */
+/** Appends one line to the recorder's developer log, "film.log" among the developer files. */
 void logLine(const char* format, ...);
 
 } // namespace lirnfilm
