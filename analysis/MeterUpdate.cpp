@@ -8,8 +8,10 @@ namespace lirn
 namespace
 {
 constexpr double kHoldSeconds = 2.5;
-constexpr float kLevelFall = 26.0f; // dB per second
-constexpr float kHoldFall = 14.0f;  // dB per second after the hold time
+constexpr float kLevelFall = 26.0f;      // dB per second
+constexpr float kHoldFall = 14.0f;       // dB per second after the hold time
+constexpr float kDcSeconds = 10.0f;      // time constant of the DC offset
+constexpr float kSilentReading = -99.0f; // an RMS at or below this is silence
 
 float dB(float x)
 {
@@ -198,12 +200,19 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     m.rmsR += (a.rmsRDb.load() - m.rmsR) * smoothing(12.0f, d);
     m.correlation += (correlation - m.correlation) * smoothing(10.0f, d);
     m.balance += (a.balance.load() - m.balance) * smoothing(6.0f, d);
-    m.correlationMin = std::min(m.correlationMin, correlation);
+    // While either channel is silent the analyzer's 0 is no reading and must not become the
+    // minimum.
+    if (a.rmsLDb.load() > kSilentReading && a.rmsRDb.load() > kSilentReading)
+        m.correlationMin = std::min(m.correlationMin, correlation);
 
     m.momentary = a.momentary.load();
     m.shortTerm = a.shortTerm.load();
-    m.dcL = a.dcL.load();
-    m.dcR = a.dcR.load();
+    // One 100 ms block's mean is mostly bass and noise; DC is what stays over seconds. The
+    // window grows from the start so a real offset shows at once.
+    const float dcK =
+        smoothing(1.0f / std::clamp(static_cast<float>(m.elapsed), 0.1f, kDcSeconds), d);
+    m.dcL += (a.dcL.load() - m.dcL) * dcK;
+    m.dcR += (a.dcR.load() - m.dcR) * dcK;
     m.clipsL = a.clipsL.load();
     m.clipsR = a.clipsR.load();
     m.truePeakOvers = a.truePeakOvers.load();

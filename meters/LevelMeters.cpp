@@ -65,8 +65,8 @@ void M_Level::draw(Ctx& ctx)
     const int64_t overs = m.clipsL + m.clipsR;
     if (overs > 0)
     {
-        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f OVERS", static_cast<double>(overs));
-        label(ctx, fmtBuf, x + w - 16 * u, y + 16 * u, 10 * u, 0.7f, 2);
+        label(ctx, formatOvers(fmtBuf, sizeof(fmtBuf), overs), x + w - 16 * u, y + 16 * u, 10 * u,
+              0.7f, 2);
         ctx.hit(x + w - 16 * u - 90 * u, y, 90 * u + 16 * u, 30 * u, kActionReset);
     }
 }
@@ -88,8 +88,8 @@ void M_TruePeak::draw(Ctx& ctx)
 
     if (m.truePeakOvers > 0)
     {
-        std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f OVERS", static_cast<double>(m.truePeakOvers));
-        label(ctx, fmtBuf, x + w - 16 * u, y + 16 * u, 10 * u, 0.8f, 2);
+        label(ctx, formatOvers(fmtBuf, sizeof(fmtBuf), m.truePeakOvers), x + w - 16 * u, y + 16 * u,
+              10 * u, 0.8f, 2);
     }
 
     const float bh = std::clamp(0.1f * h, 6 * u, 26 * u);

@@ -39,6 +39,19 @@ const char* formatReading(char* buf, size_t size, float v, int decimals)
     return buf;
 }
 
+const char* formatDifference(char* buf, size_t size, float v, int decimals)
+{
+    const float step = decimals >= 2 ? 0.005f : 0.05f;
+    return formatReading(buf, size, v < 0.0f && v > -step ? 0.0f : v, decimals);
+}
+
+const char* formatOvers(char* buf, size_t size, int64_t overs)
+{
+    std::snprintf(buf, size, "%lld %s", static_cast<long long>(overs),
+                  overs == 1 ? "OVER" : "OVERS");
+    return buf;
+}
+
 float levelBarY(float db, float top, float bottom)
 {
     return bottom + std::clamp((db + 60.0f) / 63.0f, 0.0f, 1.0f) * (top - bottom);
@@ -194,6 +207,11 @@ void MBase::tickLabel(Ctx& ctx, const char* s, float x, float y, int align)
 const char* MBase::reading(float v, int decimals)
 {
     return formatReading(fmtBuf, sizeof(fmtBuf), v, decimals);
+}
+
+const char* MBase::difference(float v, int decimals)
+{
+    return formatDifference(fmtBuf, sizeof(fmtBuf), v, decimals);
 }
 
 } // namespace lirn

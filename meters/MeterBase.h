@@ -5,6 +5,7 @@
 #include "Palettes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace lirn
@@ -44,6 +45,11 @@ inline bool isAbsent(float v)
 /** "%.1f" / "%.2f" of v, or "--.-" / "--.--" when absent; the sign of a rounded -0.0 is kept,
     as printf (and lirn-analyze) print it. Returns buf. */
 const char* formatReading(char* buf, size_t size, float v, int decimals);
+/** formatReading for a difference of levels (PLR, PSR, crest): one that rounds to zero prints
+    unsigned, as "0.0", never "-0.0". Returns buf. */
+const char* formatDifference(char* buf, size_t size, float v, int decimals);
+/** "1 OVER", "3 OVERS". Returns buf. */
+const char* formatOvers(char* buf, size_t size, int64_t overs);
 
 // Scale mappings, in scene pixels.
 /** Level meter: -60 dBFS at bottom, +3 at top, clamped. */
@@ -118,6 +124,8 @@ protected:
     static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
     /** Formats a reading into fmtBuf (see formatReading). */
     const char* reading(float v, int decimals);
+    /** Formats a difference into fmtBuf (see formatDifference). */
+    const char* difference(float v, int decimals);
     /** n copies of one colour in the drawing layer's scratch colour list, for lineC. */
     static const float* uniformColours(Gfx& g, int n, RGB c, float a);
 };

@@ -25,6 +25,7 @@ constexpr float kBandEdges[kBalanceBands + 1] = { 20, 60, 150, 400, 1500, 4000, 
 constexpr float kPsrGrid[] = { 0, 6, 12, 18, 24 };
 constexpr float kBalanceGrid[] = { -12, -6, 0, 6, 12 };
 constexpr size_t kStatusField = 40;
+constexpr float kReferenceFloorDb = 24.0f; // below the loudest of LOW to HIGH
 
 // Without a short-term level there is nothing to compare the peak with.
 float psrOf(const HistEvent& e)
@@ -66,11 +67,14 @@ float balanceBandDb(const float* mags, double rate, int band)
 
 bool relativeBalance(const float (&bandDb)[kBalanceBands], float (&relative)[kBalanceBands])
 {
+    // A band far below the loudest (a tone, a sweep) counts at the floor, or one empty band
+    // would sink the reference and leave no bars at all.
+    const float loudest = *std::max_element(bandDb + 1, bandDb + 6);
+    if (isAbsent(loudest))
+        return false;
     float ref = 0;
     for (int i = 1; i <= 5; ++i)
-        ref += bandDb[i] / 5;
-    if (isAbsent(ref))
-        return false;
+        ref += std::max(bandDb[i], loudest - kReferenceFloorDb) / 5;
     for (int i = 0; i < kBalanceBands; ++i)
         relative[i] = std::max(bandDb[i] - ref, -40.0f);
     return true;
@@ -93,7 +97,7 @@ void numbersText(const MeterData& md, NumbersText& out)
     formatReading(out.value[0], n, md.shortTerm, 1);
     formatReading(out.value[1], n, md.integrated, 1);
     formatReading(out.value[2], n, md.truePeakMax, 2);
-    formatReading(out.value[3], n, isAbsent(md.integrated) ? -120.0f : md.plr, 1);
+    formatDifference(out.value[3], n, isAbsent(md.integrated) ? -120.0f : md.plr, 1);
     formatCorrelation(out.value[4], n, md);
     std::snprintf(out.value[5], n, "%.1f", static_cast<double>(md.lra));
 }
@@ -116,10 +120,11 @@ void M_Dynamics::draw(Ctx& ctx)
         cursor += label(ctx, name, cursor, ny + 12 * u, 10 * u, 0.45f) + gap;
     };
     // PSR compares the peak with a short-term level, so it needs one.
-    figure(reading(isAbsent(md.shortTerm) ? -120.0f : md.psr, 1), colourAt(p, 0.5f), 0.95f, "PSR",
-           18 * u);
-    figure(reading(isAbsent(md.integrated) ? -120.0f : md.plr, 1), kText, 0.92f, "PLR", 18 * u);
-    figure(reading(crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), 1), kText, 0.92f, "CREST", 0);
+    figure(difference(isAbsent(md.shortTerm) ? -120.0f : md.psr, 1), colourAt(p, 0.5f), 0.95f,
+           "PSR", 18 * u);
+    figure(difference(isAbsent(md.integrated) ? -120.0f : md.plr, 1), kText, 0.92f, "PLR", 18 * u);
+    figure(difference(crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), 1), kText, 0.92f, "CREST",
+           0);
 
     const float px = x + m + 22 * u, pt = y + m + 46 * u;
     const float pw = w - 2 * m - 22 * u, ph = h - 2 * m - 60 * u, pb = pt + ph;

@@ -19,8 +19,9 @@ float crestFactor(float holdL, float holdR, float rmsL, float rmsR);
 /** Power per octave of one balance band from the 8192-point magnitudes, in dB; -200 when the
     band holds no bins at this rate. */
 float balanceBandDb(const float* mags, double rate, int band);
-/** Band levels relative to the mean of LOW to HIGH, floored at -40; false (and relative left
-    alone) when that mean is absent, as in silence. */
+/** Band levels relative to the mean of LOW to HIGH (each counted at least 24 dB under the
+    loudest of them), floored at -40; false (and relative left alone) when all five are absent,
+    as in silence. */
 bool relativeBalance(const float (&bandDb)[kBalanceBands], float (&relative)[kBalanceBands]);
 /** Whether a band level lies within the 4 dB zone of its guide. */
 bool withinGuide(float level, float guide);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace lirn;
 
@@ -55,6 +56,12 @@ TEST(SummaryMappings, BalanceBandsMeasurePowerPerOctaveAgainstTheGuides)
     EXPECT_NEAR(balanceBandDb(mags.data(), 48000, 3), -10 * std::log10(std::log2(1500.0 / 400)),
                 1e-4);
     EXPECT_FLOAT_EQ(balanceBandDb(mags.data(), 48000, 4), -200);
+    // A tone still has a balance: its band stands high, the empty ones at the floor.
+    for (int i = 0; i < kBalanceBands; ++i)
+        db[i] = balanceBandDb(mags.data(), 48000, i);
+    ASSERT_TRUE(relativeBalance(db, rel)) << "a tone";
+    EXPECT_NEAR(rel[3], 0.8f * 24, 1e-3) << "MID";
+    EXPECT_EQ(rel[1], -40) << "LOW";
 
     std::fill(mags.begin(), mags.end(), 0.0f);
     for (int i = 0; i < kBalanceBands; ++i)
@@ -149,4 +156,58 @@ TEST(StatusMeter, RowsStopAtTheFirstThatDoesNotFitAndHostShowsOnlyWithATempo)
     EXPECT_EQ(rowsShown(400, 120), 6) << "a short tile shows the first rows";
     md.hostBpmKnown = true;
     EXPECT_EQ(rowsShown(400, 400), 11) << "HOST, and SINCE RESET one row down";
+}
+
+TEST(StatusReadings, MinCorrelationAndDcOffsetReadTheSignalNotItsSilenceOrBass)
+{
+    const auto silence = test::sineSegments(48000, 1000, { { -200, 1.0 } });
+    const auto sine = test::sineSegments(48000, 1000, { { -12, 3.0 } });
+    auto bassNoise = test::lowPassed(test::noise(48000, 12, 0.5, 5), 48000, 150);
+    auto offset = bassNoise;
+    for (auto* side : { &offset.L, &offset.R })
+        for (float& v : *side)
+            v += 0.02f;
+    const struct
+    {
+        const char* name;
+        std::vector<const test::Stereo*> parts;
+        float minCorrelation, dcLow, dcHigh;
+    } cases[] = {
+        { "mono sine after silence", { &silence, &sine }, 0.99f, -0.001f, 0.001f },
+        { "a pause between sines", { &sine, &silence, &sine }, 0.99f, -0.001f, 0.001f },
+        { "bass-heavy noise", { &bassNoise }, -1.0f, -0.004f, 0.004f },
+        { "the same noise with a 2 % offset", { &offset }, -1.0f, 0.016f, 0.024f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lirntest::LiveMeters live;
+        for (const auto* part : c.parts)
+            live.play(*part);
+        EXPECT_GE(live.data.correlationMin, c.minCorrelation);
+        for (float dc : { live.data.dcL, live.data.dcR })
+        {
+            EXPECT_GE(dc, c.dcLow);
+            EXPECT_LE(dc, c.dcHigh);
+        }
+    }
+}
+
+TEST(SummaryMappings, DifferencesRoundingToZeroAndSingleOversReadPlainly)
+{
+    const struct
+    {
+        float v;
+        int decimals;
+        const char* text;
+    } differences[] = {
+        { -0.04f, 1, "0.0" },  { -0.004f, 2, "0.00" }, { -0.05f, 1, "-0.1" },
+        { -0.06f, 1, "-0.1" }, { 3.0f, 1, "3.0" },     { -120.0f, 1, "--.-" },
+    };
+    char buf[32];
+    for (const auto& c : differences)
+        EXPECT_STREQ(formatDifference(buf, sizeof(buf), c.v, c.decimals), c.text) << c.v;
+    EXPECT_STREQ(formatOvers(buf, sizeof(buf), 1), "1 OVER");
+    EXPECT_STREQ(formatOvers(buf, sizeof(buf), 2), "2 OVERS");
+    EXPECT_STREQ(formatOvers(buf, sizeof(buf), 12345678901LL), "12345678901 OVERS");
 }
