@@ -49,7 +49,7 @@ void Canvas::drawTiles(int height, float weight, const Palette& palette)
         ctx.y = y;
         ctx.w = w;
         ctx.h = h;
-        ctx.time = static_cast<float>(clock);
+        ctx.time = clock;
         ctx.dt = static_cast<float>(dt * speed.load());
         ctx.glow = glow.load();
         ctx.speed = speed.load();

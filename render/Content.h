@@ -28,6 +28,14 @@ inline float tileUi(float w, float h)
     return std::clamp(std::sqrt(w * h) / 380.0f, 0.7f, 3.4f);
 }
 
+/** The angle rate * time in radians, reduced to [-pi, pi], so a float holds it as precisely
+    after weeks of clock as at the start. */
+inline float clockAngle(double rate, double time)
+{
+    constexpr double kTurn = 6.283185307179586;
+    return static_cast<float>(std::remainder(rate * time, kTurn));
+}
+
 /** What a content draws with: the drawing layer, the analysis, the palette and its tile. */
 struct Ctx
 {
@@ -36,13 +44,18 @@ struct Ctx
     const MeterData* meters = nullptr;
     const Palette* palette = nullptr;
     float x = 0, y = 0, w = 0, h = 0;
-    float time = 0;
+    /** Seconds of the animation clock. A double: a float stops resolving frames after about a
+        day, and a meter may run for weeks. */
+    double time = 0;
     float dt = 0;
     float glow = 0, speed = 0, sensitivity = 0;
     float lineWeight = 1;
     float ui = 1;
     int slot = 0, tile = 0;
     std::vector<Hit>* hits = nullptr;
+
+    /** clockAngle(rate, time): what a content turns by the clock. */
+    float angle(double rate) const { return clockAngle(rate, time); }
 
     /** Publishes a clickable region of this tile. */
     void hit(float hx, float hy, float hw, float hh, int action)

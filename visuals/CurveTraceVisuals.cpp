@@ -24,7 +24,8 @@ void V_Helix::draw(Ctx& ctx)
     const auto [cx, cy, m] = tileCentre(ctx);
     const float c = 0.06f * m;
     auto along = [](int j) { return static_cast<float>(j) / 159.0f; };
-    auto turn = [&](int j) { return 0.1f * static_cast<float>(j) + 1.5f * ctx.time; };
+    const float spin = ctx.angle(1.5);
+    auto turn = [spin](int j) { return 0.1f * static_cast<float>(j) + spin; };
     auto halfWidth = [&](float s) { return (0.9f * bandAt(bands, s) + 0.5f) * 0.2f * ctx.w; };
     auto yAt = [&](float s) { return ctx.y + c + s * (ctx.h - 2.0f * c); };
 
@@ -59,7 +60,7 @@ void V_Spiral::draw(Ctx& ctx)
     {
         const float s = static_cast<float>(i) / 719.0f;
         const float b = bandAt(ctx.features->bandLevel, s);
-        const float a = kTwoPi * 5.5f * s + 0.35f * ctx.time;
+        const float a = kTwoPi * 5.5f * s + ctx.angle(0.35);
         const float r = (0.03f + 0.43f * s) * m * (1.0f + 0.32f * b);
         add(cx + r * std::cos(a), cy + r * std::sin(a));
         addC(colour(ctx, s), 0.7f * b + 0.2f);
@@ -92,7 +93,7 @@ void V_Rose::draw(Ctx& ctx)
             const int k = static_cast<int>(std::floor((e + 1.5708f) / 3.14159f)) % 5;
             const float r = (1.0f + 0.1f * f.waveMono[1548 + i]) * (0.45f + 0.75f * petal[k]) *
                             0.42f * m * rose.scale * std::fabs(std::cos(e));
-            const float a = th + 0.25f * ctx.time;
+            const float a = th + ctx.angle(0.25);
             add(cx + r * std::cos(a), cy + r * std::sin(a));
             addC(colour(ctx, static_cast<float>(k) / 4.0f), rose.alpha);
         }
@@ -152,18 +153,17 @@ void V_Harmonograph::draw(Ctx& ctx)
     const Features& f = *ctx.features;
     setAdditive(g, true);
 
-    ph[0] += 0.13f * ctx.dt;
-    ph[1] += 0.09f * ctx.dt + 0.01f * f.hit;
-    ph[2] += 0.11f * ctx.dt;
-    ph[3] += 0.07f * ctx.dt;
+    ph[0] = advancePhase(ph[0], 0.13f * ctx.dt);
+    ph[1] = advancePhase(ph[1], 0.09f * ctx.dt + 0.01f * f.hit);
+    ph[2] = advancePhase(ph[2], 0.11f * ctx.dt);
+    ph[3] = advancePhase(ph[3], 0.07f * ctx.dt);
 
-    const float T = ctx.time;
     const auto [cx, cy, m] = tileCentre(ctx);
     const float E = (0.45f * f.level + 0.55f) * 0.42f * m * 0.5f;
-    const float fx0 = 2.0f + 0.3f * std::sin(0.07f * T);
-    const float fx1 = 3.0f + 0.2f * std::sin(0.05f * T + 1.0f);
+    const float fx0 = 2.0f + 0.3f * std::sin(ctx.angle(0.07));
+    const float fx1 = 3.0f + 0.2f * std::sin(ctx.angle(0.05) + 1.0f);
     const float fy0 = 3.01f + 1.2f * f.centroid;
-    const float fy1 = 2.0f + 0.25f * std::sin(0.09f * T);
+    const float fy1 = 2.0f + 0.25f * std::sin(ctx.angle(0.09));
     clearLine();
     for (int i = 0; i < 2400; ++i)
     {

@@ -25,7 +25,7 @@ void V_Tunnel::draw(Ctx& ctx)
         spawn -= 1.0f;
         Ring r;
         r.z = 1.0f;
-        r.twist = 0.4f * ctx.time;
+        r.twist = ctx.angle(0.4);
         for (int i = 0; i < kPoints; ++i)
         {
             // Mirrored so the ring is symmetric.
@@ -87,19 +87,17 @@ void V_Moire::draw(Ctx& ctx)
     const Features& f = *ctx.features;
     setAdditive(g, true);
     const auto [cx, cy, m] = tileCentre(ctx);
-    const float t = ctx.time;
-
-    const float spacing = 0.028f * m * (1.0f + 0.2f * std::sin(0.5f * t) + 0.3f * f.high);
+    const float spacing = 0.028f * m * (1.0f + 0.2f * std::sin(ctx.angle(0.5)) + 0.3f * f.high);
     if (spacing <= 0.0f)
         return; // an empty tile
     // The rings expand at 12 pixels per second of clock time.
-    const float phase = std::fmod(12.0f * t, spacing);
+    const auto phase = static_cast<float>(std::fmod(12.0 * ctx.time, spacing));
     const float offset = 0.09f * ctx.w * (f.low + 0.5f);
     const struct
     {
         float x, y, u;
-    } centres[2] = { { cx - offset, cy + 0.04f * ctx.h * std::sin(0.3f * t), 0.1f },
-                     { cx + offset, cy + 0.04f * ctx.h * std::sin(0.3f * t + 3.0f), 0.9f } };
+    } centres[2] = { { cx - offset, cy + 0.04f * ctx.h * std::sin(ctx.angle(0.3)), 0.1f },
+                     { cx + offset, cy + 0.04f * ctx.h * std::sin(ctx.angle(0.3) + 3.0f), 0.9f } };
     for (const auto& c : centres)
         for (int k = 0; k < 26; ++k)
         {
@@ -115,7 +113,7 @@ void V_Lattice::draw(Ctx& ctx)
     const Features& f = *ctx.features;
     setAdditive(g, true);
     const auto [cx, cy, m] = tileCentre(ctx);
-    const float t = ctx.time;
+    const float t5 = ctx.angle(5.0), t1 = ctx.angle(1.0), t13 = ctx.angle(1.3);
 
     const int cols = std::clamp(static_cast<int>(ctx.w / (26.0f * ctx.ui)), 8, kMaxCols);
     const int rows = std::clamp(static_cast<int>(ctx.h / (26.0f * ctx.ui)), 6, kMaxRows);
@@ -135,8 +133,8 @@ void V_Lattice::draw(Ctx& ctx)
             const float c = std::sqrt(ox * ox + oy * oy) / (0.5f * m) + 0.0001f;
             const float D = 0.5f * m * c;
             const float E =
-                std::exp(-0.7f * c) * std::sin(7.5f * c - 5.0f * t) * f.bass * 0.06f * m +
-                std::cos(0.02f * Y - t) * std::sin(0.02f * X + 1.3f * t) * f.mid * 0.02f * m;
+                std::exp(-0.7f * c) * std::sin(7.5f * c - t5) * f.bass * 0.06f * m +
+                std::cos(0.02f * Y - t1) * std::sin(0.02f * X + t13) * f.mid * 0.02f * m;
             const float F = std::min(std::fabs(E) / (0.03f * m), 1.0f);
             // The point moves along its radius.
             grid[i][j] = { X + ox / D * E, Y + oy / D * E, colour(ctx, F), 0.6f * F + 0.18f };
@@ -180,7 +178,7 @@ void V_Weave::draw(Ctx& ctx)
             const float o = static_cast<float>(j) / 199.0f;
             add(ctx.x + o * ctx.w, cy +
                                        swing * std::sin(1.5708f * static_cast<float>(i) +
-                                                        kTwoPi * 2.2f * o + 2.5f * ctx.time) +
+                                                        kTwoPi * 2.2f * o + ctx.angle(2.5)) +
                                        0.12f * ctx.h * wave[848 + 6 * j]);
         }
         strokeOne(g, colour(ctx, static_cast<float>(i) / 3.0f), 0.6f, 1.3f * ctx.lineWeight, false);
@@ -209,7 +207,7 @@ void V_Prism::draw(Ctx& ctx)
     for (int k = 0; k < 3; ++k)
     {
         const float S = (1.0f + 0.1f * f.kick) * (0.14f + 0.28f * values[k]) * centre.m;
-        const float a = ctx.time * rates[k] + 0.7f * static_cast<float>(k);
+        const float a = ctx.angle(rates[k]) + 0.7f * static_cast<float>(k);
         const RGB c = colour(ctx, 0.5f * static_cast<float>(k));
         triangle(S, a, c, 0.75f, 1.8f * ctx.lineWeight);
         // The inner one points the other way.

@@ -16,18 +16,18 @@ void V_Strata::draw(Ctx& ctx)
 {
     Gfx& g = ctx.gfx;
     setAdditive(g, true);
-    const float t = ctx.time;
+    const float drift = ctx.angle(0.8);
     for (int i = 0; i < 7; ++i)
     {
         const float fi = static_cast<float>(i);
+        const float swell = ctx.angle(0.12f * fi + 0.5f);
         const float level = bandMean(ctx.features->bandLevel, 96 * i / 7, 96 * (i + 1) / 7);
         clearLine();
         for (int j = 0; j < 96; ++j)
         {
             const float px = ctx.x + static_cast<float>(j) * ctx.w / 95.0f;
-            const float u =
-                0.6f * std::sin((0.12f * fi + 0.5f) * t + 0.011f * px * (0.25f * fi + 1)) +
-                0.4f * std::sin(0.027f * px - 0.8f * t + fi);
+            const float u = 0.6f * std::sin(swell + 0.011f * px * (0.25f * fi + 1)) +
+                            0.4f * std::sin(0.027f * px - drift + fi);
             add(px, ctx.y + (1.0f - (fi + 0.6f) / 7.6f) * ctx.h -
                         0.16f * ctx.h * level * (0.3f * u + 0.7f) - 0.015f * ctx.h * u);
         }
@@ -41,21 +41,25 @@ void V_Dune::draw(Ctx& ctx)
 {
     Gfx& g = ctx.gfx;
     const RGB bg = ctx.palette->bg;
-    const float drift = 0.4f * ctx.time * ctx.w;
     for (int i = 0; i < 5; ++i)
     {
         const float fi = static_cast<float>(i);
         const float M = bandMean(ctx.features->bandLevel, (384 - 96 * i) / 5, (480 - 96 * i) / 5);
         const float u = -(1.6f * M + 0.35f) * 0.1f * ctx.h;
+        // Each layer drifts at its own pixels per second; its waves' phases are taken from the
+        // clock one by one, so they stay precise however long it has run.
+        const double pixelsPerSecond = (0.1 * fi + 0.1) * 0.4 * ctx.w;
+        const float k1 = 0.0055f * (0.2f * fi + 1), k2 = 0.0137f, k3 = 0.031f;
+        const float a1 = ctx.angle(k1 * pixelsPerSecond), a2 = ctx.angle(k2 * pixelsPerSecond),
+                    a3 = ctx.angle(k3 * pixelsPerSecond);
         clearLine();
         for (int j = 0; j < 120; ++j)
         {
             const float px = ctx.x + static_cast<float>(j) * ctx.w / 119.0f;
-            const float A = px + (0.1f * fi + 0.1f) * drift;
             add(px, ctx.y + (0.13f * fi + 0.4f) * ctx.h +
-                        u * (0.55f * std::sin(0.0055f * A * (0.2f * fi + 1)) +
-                             0.35f * std::sin(0.0137f * A + 1.7f * fi) +
-                             0.2f * std::sin(0.031f * A + 2 * fi) + 0.7f));
+                        u * (0.55f * std::sin(k1 * px + a1) +
+                             0.35f * std::sin(k2 * px + a2 + 1.7f * fi) +
+                             0.2f * std::sin(k3 * px + a3 + 2 * fi) + 0.7f));
         }
         const RGB c = colour(ctx, fi / 4.0f);
         const float mix = 0.06f * fi + 0.08f;

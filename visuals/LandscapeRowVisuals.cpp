@@ -121,7 +121,7 @@ void V_Terrain::draw(Ctx& ctx)
     Camera cam;
     cam.cx = cx;
     cam.cy = cy;
-    cam.setYaw(0.28f * std::sin(0.08f * ctx.time));
+    cam.setYaw(0.28f * std::sin(ctx.angle(0.08)));
     cam.pitchSin = 0.58103514f;
     cam.pitchCos = 0.8138785f;
     cam.focal = 1.15f * m;

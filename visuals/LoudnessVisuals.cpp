@@ -141,7 +141,7 @@ void V_River::draw(Ctx& ctx)
         {
             const float e =
                 0.7f * (0.5f * std::sin(18.0f * static_cast<float>(i) / B -
-                                        ((0.25f * fl + 0.6f) * ctx.time + 1.7f * fl) + fl) +
+                                        (ctx.angle(0.25f * fl + 0.6f) + 1.7f * fl) + fl) +
                         0.5f) +
                 0.15f;
             add(xOf(i), e * yOf(event(i).momentary) + (1.0f - e) * yOf(event(i).shortTerm));
@@ -229,11 +229,12 @@ void V_Headroom::drawColumn(Ctx& ctx, const Column& col)
     if (gap > 4.0f)
         for (const Mote& m : motes)
         {
-            const float phase = 0.04f * ctx.time * m.speed + m.offset;
+            // The fraction is taken in double: a float of the whole phase stops moving.
+            const double phase = 0.04 * ctx.time * m.speed + m.offset;
             // A negative alpha would darken the scene under additive blending.
-            const float a = std::max(0.15f + 0.25f * std::sin(2.0f * ctx.time + m.phase), 0.0f);
-            g.dot(X + cw * m.x, M + (phase - std::floor(phase)) * gap, (1.2f * m.speed + 0.8f) * ui,
-                  colour(ctx, 0.7f), a);
+            const float a = std::max(0.15f + 0.25f * std::sin(ctx.angle(2.0) + m.phase), 0.0f);
+            g.dot(X + cw * m.x, M + static_cast<float>(phase - std::floor(phase)) * gap,
+                  (1.2f * m.speed + 0.8f) * ui, colour(ctx, 0.7f), a);
         }
 
     caption(ctx, col.caption, X + 0.5f * cw, Yb + 10.0f * ui, 0.4f);

@@ -26,7 +26,7 @@ void V_Bloom::draw(Ctx& ctx)
     const float rates[3] = { 0.2f, -0.15f, 0.1f };
     for (int k = 0; k < 3; ++k)
     {
-        const float rho = ctx.time * rates[k];
+        const float rho = ctx.angle(rates[k]);
         const float base = (0.55f + 0.6f * values[k]) * 0.34f * m;
         clearLine();
         for (int e = 0; e < 256; ++e)
@@ -125,7 +125,7 @@ void V_Halo::draw(Ctx& ctx)
         const float v = f.bandLevel[mirroredBand(i, 16)];
         const float r = rnd(); // drawn for every spoke, so the sequence never depends on level
         const float a = 0.5f * v + 0.15f;
-        ray(g, cx, cy, kTwoPi * static_cast<float>(i) / 64.0f + 0.1f * ctx.time, 0.6f * R, spoke, a,
+        ray(g, cx, cy, kTwoPi * static_cast<float>(i) / 64.0f + ctx.angle(0.1), 0.6f * R, spoke, a,
             0.6f * R + 0.34f * R * v * (0.6f + 0.4f * r), spoke, a, ctx.lineWeight);
     }
     g.dot(cx, cy, 8.0f * f.kick + 2.0f, colour(ctx, 0.9f), 0.7f);
@@ -147,8 +147,8 @@ void V_Eclipse::draw(Ctx& ctx)
         const RGB c = colour(ctx, 0.6f * d + 0.2f);
         const float tip =
             R + 0.95f * R * (0.75f * d + 0.25f) * (0.3f * r + 0.7f) * (0.6f * f.level + 0.4f);
-        ray(g, cx, cy, kTwoPi * static_cast<float>(i) / 96.0f + 0.05f * ctx.time, 0.9f * R, c,
-            0.55f, tip, c, 0.0f, 1.4f * ctx.lineWeight);
+        ray(g, cx, cy, kTwoPi * static_cast<float>(i) / 96.0f + ctx.angle(0.05), 0.9f * R, c, 0.55f,
+            tip, c, 0.0f, 1.4f * ctx.lineWeight);
     }
     circle(g, cx, cy, 1.06f * R, 128, colour(ctx, 0.5f), 0.12f, 5.0f * ctx.lineWeight);
     // The moon covers the inner ends of the rays.
@@ -174,7 +174,7 @@ void V_Ribbon::draw(Ctx& ctx)
     Camera view;
     view.cx = cx;
     view.cy = cy;
-    view.setYaw(0.25f * ctx.time);
+    view.setYaw(ctx.angle(0.25));
     view.pitchCos = 0.9553365f;
     view.pitchSin = -0.2955202f;
     view.distance = 3.2f;
@@ -186,7 +186,7 @@ void V_Ribbon::draw(Ctx& ctx)
     for (int i = 0; i < n; ++i)
     {
         const float u = 1.3f - 2.6f * static_cast<float>(i) / 95.0f;
-        const float phi = 2.2f * u + 0.8f * ctx.time;
+        const float phi = 2.2f * u + ctx.angle(0.8);
         const float centre = -0.9f * (heights[i] - 0.4f);
         const float sv = 0.26f * std::sin(phi), sq = 0.26f * std::cos(phi);
         edgeA[i] = view.project(sq, centre + sv, u);

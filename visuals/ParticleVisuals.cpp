@@ -25,7 +25,7 @@ void V_Burst::draw(Ctx& ctx)
     {
         const int b = mirroredBand(i, 32);
         const float L = f.bandLevel[b];
-        const float angle = kTwoPi * static_cast<float>(i) / 128.0f + 0.12f * ctx.time;
+        const float angle = kTwoPi * static_cast<float>(i) / 128.0f + ctx.angle(0.12);
         const float tip = core + 0.31f * m * std::pow(L, 1.25f);
         const RGB c = colour(ctx, static_cast<float>(b) / 95.0f);
         const float a = 0.55f * L + 0.35f;
@@ -75,7 +75,8 @@ void V_Comet::draw(Ctx& ctx)
     const Features& f = *ctx.features;
     setAdditive(g, true);
 
-    phase += (2.2f * f.level + 0.9f) * ctx.dt;
+    // The path's frequencies are tenths: it repeats after ten turns of the phase.
+    phase = advancePhase(phase, (2.2f * f.level + 0.9f) * ctx.dt, 10.0f * kTwoPi);
     const float a = phase;
     P2& head = path.pushBack();
     head.x =
@@ -183,7 +184,7 @@ void V_Nebula::draw(Ctx& ctx)
     }
     // Equal speed in pixels both ways.
     const float aspect = ctx.w / std::max(ctx.h, 1.0f);
-    const float t = ctx.time;
+    const float t15 = ctx.angle(0.15), t2 = ctx.angle(0.2);
     auto wrap = [](float& q)
     {
         if (q < 0.0f)
@@ -194,8 +195,7 @@ void V_Nebula::draw(Ctx& ctx)
     for (Pt& d : dots)
     {
         const float a = f.bandLevel[d.band];
-        const float theta = 2.2f * std::cos(2.7f * d.v - 0.15f * t) +
-                            2.2f * std::sin(3.1f * d.u + 0.2f * t) +
+        const float theta = 2.2f * std::cos(2.7f * d.v - t15) + 2.2f * std::sin(3.1f * d.u + t2) +
                             0.03f * static_cast<float>(d.band);
         const float s = (0.14f * a + 0.015f) * ctx.dt;
         d.u += s * std::cos(theta);
@@ -254,7 +254,7 @@ void V_Orbit::draw(Ctx& ctx)
         const float L = f.bandLevel[i];
         // Neighbouring bands turn opposite ways.
         const float direction = i % 2 == 1 ? 1.0f : -0.8f;
-        angle[bi] += (2.6f * L + 0.25f) * ctx.dt * direction;
+        angle[bi] = advancePhase(angle[bi], (2.6f * L + 0.25f) * ctx.dt * direction);
         const float r = (0.06f + 0.44f * static_cast<float>(i) / 95.0f) * m;
         const P2 now { cx + r * std::cos(angle[bi]), cy + r * std::sin(angle[bi]) };
         trail[bi][static_cast<size_t>(head)] = now;

@@ -74,7 +74,7 @@ void V_Horizon::draw(Ctx& ctx)
         for (int j = 0; j < kPoints; ++j)
             add(xAt(j), Yw + 0.18f * static_cast<float>(r) * std::max(Yw - curveY[j], 0.0f) +
                             2.0f * ctx.ui *
-                                std::sin(40.0f * sAt(j) + 3.0f * ctx.time + static_cast<float>(r)));
+                                std::sin(40.0f * sAt(j) + ctx.angle(3.0) + static_cast<float>(r)));
         strokeOne(g, colour(ctx, 0.3f), 0.1f / static_cast<float>(r), 0.9f * lw, false);
     }
 
@@ -113,7 +113,7 @@ void V_Trail::draw(Ctx& ctx)
         clearLine();
         for (int k = 0; k <= 40; ++k)
             add(L + (Rx - L) * static_cast<float>(k) / 40.0f +
-                    0.5f * std::sin(0.9f * static_cast<float>(k) + ctx.time),
+                    0.5f * std::sin(0.9f * static_cast<float>(k) + ctx.angle(1.0)),
                 yOf(line.v));
         strokeOne(g, colour(ctx, line.u), line.a, lw, false);
     }
@@ -205,14 +205,14 @@ void V_Breath::draw(Ctx& ctx)
     {
         const float wk = widths[k];
         const float Sk = (0.25f + 0.09375f * static_cast<float>(k + 1)) * s.radius;
-        const float spin = 0.05f * ctx.time * (k % 2 == 1 ? 1.0f : -1.0f);
+        const float spin = ctx.angle(k % 2 == 1 ? 0.05 : -0.05);
         clearLine();
         for (int j = 0; j < kLoopPoints; ++j)
         {
             const float a = kTwoPi * static_cast<float>(j) / kLoopPoints + spin;
             const float r =
                 Sk * (1.0f + 0.22f * (0.75f * wk + 0.25f) *
-                                 std::sin(static_cast<float>(k + 2) * a + 0.7f * ctx.time));
+                                 std::sin(static_cast<float>(k + 2) * a + ctx.angle(0.7)));
             add(cx + std::cos(a) * s.sx * r, cy + std::sin(a) * s.sy * r);
         }
         strokeOne(g,

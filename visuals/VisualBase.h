@@ -3,6 +3,7 @@
 #include "Content.h"
 #include "Gfx.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,13 @@ namespace lirn
 {
 
 constexpr float kTwoPi = 6.2831853f;
+
+/** A phase that accumulates steps, kept within one period (either sign): a float that grows
+    without bound stops moving once a step falls below its precision. */
+inline float advancePhase(float phase, float step, float period = kTwoPi)
+{
+    return std::fmod(phase + step, period);
+}
 
 /** Palette colour at u for the tile's palette. */
 inline RGB colour(const Ctx& ctx, float u)

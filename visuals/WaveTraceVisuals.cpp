@@ -93,7 +93,7 @@ void V_Ring::draw(Ctx& ctx)
         {
             const float e = std::clamp(drive * channels[d].wave[608 + 2 * i], -0.6f, 0.6f);
             const float r = (1.0f + 0.55f * e) * R;
-            const float a = kTwoPi * static_cast<float>(i) / 720.0f + 0.15f * ctx.time +
+            const float a = kTwoPi * static_cast<float>(i) / 720.0f + ctx.angle(0.15) +
                             0.05f * static_cast<float>(d);
             add(cx + r * std::cos(a), cy + r * std::sin(a));
         }
@@ -118,7 +118,7 @@ void V_Glyph::draw(Ctx& ctx)
     const int tau = static_cast<int>(std::clamp(quarter, 2.0, 400.0));
 
     kGain.follow(gain, largestMagnitude(f.waveMono + kNow - tau, kPoints), ctx.dt);
-    const float th = 0.1f * ctx.time, c = std::cos(th), s = std::sin(th);
+    const float th = ctx.angle(0.1), c = std::cos(th), s = std::sin(th);
     const auto [cx, cy, m] = tileCentre(ctx);
     const float R = 0.42f * m;
     clearLine();

@@ -2,10 +2,15 @@
 // warm, and draws the same twice from the same features.
 #include "AllocationCounter.h"
 #include "DrumScript.h"
+#include "ParticleVisuals.h"
+#include "TraceVisuals.h"
 #include "VisualHarness.h"
 #include "VisualRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 using namespace lirntest;
 
@@ -19,6 +24,26 @@ constexpr float kDt = 1.0f / 60;
 const char* nameOf(int id)
 {
     return lirn::kVisualRows[id].name;
+}
+
+constexpr double kThirtyDays = 30.0 * 24 * 3600;
+
+// Whether the picture changes when only the clock moves on by a frame: drawn with dt 0, so
+// nothing that follows dt moves. Nothing when it changes while the clock stands (it draws
+// noise).
+std::optional<bool> movesWithTheClock(lirn::Content& v, double at)
+{
+    VisualHarness h;
+    h.loud();
+    h.time = at - 1.0;
+    h.frames(v, 60, kDt);
+    h.time = at;
+    const auto still = h.frame(v, 0).vertices;
+    h.time = at;
+    if (h.frame(v, 0).vertices != still)
+        return std::nullopt;
+    h.time = at + kDt;
+    return h.frame(v, 0).vertices != still;
 }
 } // namespace
 
@@ -78,4 +103,51 @@ TEST(MotionVisuals, TheSameFeaturesGiveTheSameVerticesTwice)
             ASSERT_EQ(hb.frame(*b, kDt).vertices, first) << nameOf(id) << " frame " << frame;
         }
     }
+}
+
+TEST(MotionVisuals, AfterThirtyDaysTheClockMovesWhatItMovedAtTheStart)
+{
+    ASSERT_NE(glSession(), nullptr);
+    int clockDriven = 0;
+    for (const auto& row : lirn::visualFamily())
+    {
+        auto early = lirn::createContent(row.id), late = lirn::createContent(row.id);
+        if (early == nullptr || movesWithTheClock(*early, 10.0) != true)
+            continue;
+        ++clockDriven;
+        EXPECT_EQ(movesWithTheClock(*late, kThirtyDays), true) << row.name;
+    }
+    EXPECT_GE(clockDriven, 15) << "many visuals turn with the clock";
+}
+
+TEST(MotionVisuals, PhasesSummedFrameByFrameStillAdvanceAfterThirtyDays)
+{
+    ASSERT_NE(glSession(), nullptr);
+    // What a float would have summed in thirty days at about a radian a second.
+    const auto late = static_cast<float>(0.9 * kThirtyDays);
+    VisualHarness h;
+    h.loud();
+
+    lirn::V_Comet comet;
+    comet.phase = late;
+    h.frame(comet, kDt);
+    const auto head = comet.path.back();
+    h.frame(comet, kDt);
+    EXPECT_TRUE(comet.path.back().x != head.x || comet.path.back().y != head.y) << "streak";
+
+    lirn::V_Orbit orbit;
+    orbit.primed = true;
+    orbit.angle.fill(late);
+    h.frame(orbit, kDt);
+    const auto angles = orbit.angle;
+    h.frame(orbit, kDt);
+    for (size_t i = 0; i < angles.size(); ++i)
+        EXPECT_NE(orbit.angle[i], angles[i]) << "satellite body " << i;
+
+    lirn::V_Harmonograph pendulum;
+    std::fill(std::begin(pendulum.ph), std::end(pendulum.ph), late);
+    h.frame(pendulum, kDt);
+    const auto first = h.frame(pendulum, kDt).vertices;
+    h.time -= kDt; // the same clock: only the summed phases move the figure
+    EXPECT_NE(h.frame(pendulum, kDt).vertices, first) << "pendulum";
 }

@@ -46,7 +46,7 @@ struct VisualHarness
     std::vector<lirn::Hit> hits;
     const lirn::Palette* palette = &kRgb;
     float x = 150, y = 40, w = 800, h = 600;
-    float time = 0;
+    double time = 0;
 
     float cx() const { return x + w / 2; }
     float cy() const { return y + h / 2; }

@@ -4,6 +4,7 @@
 #include "BandSampling.h"
 #include "History.h"
 #include "Projection.h"
+#include "VisualBase.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,8 @@ TEST(AutoGain, FollowsReachOverPeakWithinItsLimits)
     EXPECT_FLOAT_EQ(gain, 8.0f);
     rule.follow(gain, 0.1f, 0.0f);
     EXPECT_FLOAT_EQ(gain, 8.0f) << "no time, no change";
+    rule.follow(gain, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(gain, 1.6f) << "a louder peak lowers the gain at once";
 
     const float samples[] = { 0.1f, -0.7f, 0.3f };
     EXPECT_FLOAT_EQ(largestMagnitude(samples, 3), 0.7f);
@@ -98,4 +101,30 @@ TEST(Camera, TurnsTipsAndDividesByDepth)
     p = cam.project(0.0f, 1.0f, 1.0f);
     // y' = 0.8 + 0.6 = 1.4; depth 3.2 - 0.6 + 0.8 = 3.4.
     EXPECT_NEAR(p.y, 50 + 1.4f * 320 / 3.4f, 1e-3f);
+}
+
+TEST(Clock, PhasesAdvanceByTheirRateAfterThirtyDaysAsAtTheStart)
+{
+    constexpr double kThirtyDays = 30.0 * 24 * 3600, kFrame = 1.0 / 60;
+    for (const double rate : { 0.05, 0.15, 0.8, 2.5, 12.0, -0.15 })
+    {
+        SCOPED_TRACE(rate);
+        // At the start the angle is the plain product, as before the clock was a double.
+        EXPECT_FLOAT_EQ(clockAngle(rate, 0.2), static_cast<float>(rate * 0.2));
+        const float before = clockAngle(rate, kThirtyDays);
+        const float after = clockAngle(rate, kThirtyDays + kFrame);
+        EXPECT_LE(std::fabs(after), 3.1415927f);
+        EXPECT_NEAR(std::remainder(after - before, 6.2831853), rate * kFrame, 1e-5);
+    }
+    // Summed phases stay within a period and keep taking steps far smaller than a float of
+    // thirty days' worth could.
+    float phase = static_cast<float>(0.9 * kThirtyDays);
+    phase = advancePhase(phase, 0.0f);
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        const float next = advancePhase(phase, 0.002f);
+        ASSERT_LT(std::fabs(next), kTwoPi);
+        ASSERT_NEAR(std::remainder(next - phase, kTwoPi), 0.002f, 1e-5f) << frame;
+        phase = next;
+    }
 }
