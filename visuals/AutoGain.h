@@ -6,8 +6,9 @@
 namespace lirn
 {
 
-/** How a waveform visual scales its input to fill its tile: the gain follows
-    clamp(reach / peak, lowest, highest) at `rate` per second, the peak never below `floor`. */
+/** How a waveform visual scales its input to fill its tile: the gain rises toward
+    clamp(reach / peak, lowest, highest) at `rate` per second and falls to it at once, so a hit
+    after a quiet stretch never throws the figure past its tile; the peak never below `floor`. */
 struct AutoGain
 {
     float reach, lowest, highest, floor, rate;
@@ -20,7 +21,8 @@ struct AutoGain
     /** One frame's step of `gain` toward the target for this peak. */
     void follow(float& gain, float peak, float dt) const
     {
-        gain += std::min(rate * dt, 1.0f) * (target(peak) - gain);
+        const float t = target(peak);
+        gain = t < gain ? t : gain + std::min(rate * dt, 1.0f) * (t - gain);
     }
 };
 

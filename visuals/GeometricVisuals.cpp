@@ -2,6 +2,7 @@
 #include "GeometricVisuals.h"
 
 #include "BandSampling.h"
+#include "ChannelColours.h"
 #include "Features.h"
 #include "Rays.h"
 #include "TileCentre.h"
@@ -45,6 +46,11 @@ void V_Tunnel::draw(Ctx& ctx)
     {
         const float near = 1.0f - r.z;
         const float scale = std::pow(near, 2.1f) * 0.62f * m + 2.0f;
+        // A ring fades out as its widest point nears the tile's shorter side, before the edge.
+        const float widest = scale * *std::max_element(r.shape.begin(), r.shape.end());
+        const float leaving = std::clamp((0.45f * m - widest) / (0.1f * m), 0.0f, 1.0f);
+        if (leaving <= 0.0f)
+            continue;
         clearLine();
         for (int l = 0; l < kPoints; ++l)
         {
@@ -53,7 +59,8 @@ void V_Tunnel::draw(Ctx& ctx)
             add(cx + radius * std::cos(a), cy + 0.85f * radius * std::sin(a));
         }
         // Rings fade in as they arrive at the front.
-        strokeOne(g, colour(ctx, near), (0.7f * near + 0.25f) * std::min(10.0f * r.z, 1.0f),
+        strokeOne(g, colour(ctx, near),
+                  (0.7f * near + 0.25f) * std::min(10.0f * r.z, 1.0f) * leaving,
                   (1.0f + 1.5f * near) * ctx.lineWeight, true);
     }
 }
@@ -93,17 +100,20 @@ void V_Moire::draw(Ctx& ctx)
     // The rings expand at 12 pixels per second of clock time.
     const auto phase = static_cast<float>(std::fmod(12.0 * ctx.time, spacing));
     const float offset = 0.09f * ctx.w * (f.low + 0.5f);
+    const ChannelColours lr = channelColours(*ctx.palette);
     const struct
     {
-        float x, y, u;
-    } centres[2] = { { cx - offset, cy + 0.04f * ctx.h * std::sin(ctx.angle(0.3)), 0.1f },
-                     { cx + offset, cy + 0.04f * ctx.h * std::sin(ctx.angle(0.3) + 3.0f), 0.9f } };
+        float x, y;
+        RGB c;
+    } centres[2] = { { cx - offset, cy + 0.04f * ctx.h * std::sin(ctx.angle(0.3)), lr.left },
+                     { cx + offset, cy + 0.04f * ctx.h * std::sin(ctx.angle(0.3) + 3.0f),
+                       lr.right } };
     for (const auto& c : centres)
         for (int k = 0; k < 26; ++k)
         {
             const float r = static_cast<float>(k) * spacing + phase;
             if (r >= 1.0f)
-                circle(g, c.x, c.y, r, 72, colour(ctx, c.u), 0.22f, 0.9f * ctx.lineWeight);
+                circle(g, c.x, c.y, r, 72, c.c, 0.22f, 0.9f * ctx.lineWeight);
         }
 }
 

@@ -32,7 +32,8 @@ void V_Strata::draw(Ctx& ctx)
                         0.16f * ctx.h * level * (0.3f * u + 0.7f) - 0.015f * ctx.h * u);
         }
         const RGB c = colour(ctx, fi / 6.0f);
-        g.fillUnder(pts.data(), 96, ctx.y + ctx.h, c, 0.11f, 0.02f);
+        // Seven fills add up toward the bottom: faint each, so the stack keeps its colours.
+        g.fillUnder(pts.data(), 96, ctx.y + ctx.h, c, 0.045f, 0.0f);
         strokeOne(g, c, 0.55f, 1.3f * ctx.lineWeight, false);
     }
 }
@@ -97,9 +98,10 @@ void V_Tide::draw(Ctx& ctx)
     {
         const Col& c = envelope[N - 1 - i];
         const float cx = ctx.x + ctx.w - static_cast<float>(i + 1) * d;
-        const RGB tint = colour(ctx, std::clamp(reach(c) * gain, 0.0f, 1.0f));
-        ctx.gfx.rect(cx, cy - c.max * k, bw, (c.max - c.min) * k, tint, 0.45f);
-        ctx.gfx.rect(cx, cy - c.rms * k, bw, 2.0f * c.rms * k, tint, 0.7f);
+        // The two bars add up where they overlap: kept below white so the palette shows.
+        const RGB tint = colour(ctx, std::clamp(reach(c) * gain, 0.0f, 0.85f));
+        ctx.gfx.rect(cx, cy - c.max * k, bw, (c.max - c.min) * k, tint, 0.25f);
+        ctx.gfx.rect(cx, cy - c.rms * k, bw, 2.0f * c.rms * k, tint, 0.4f);
     }
 }
 

@@ -51,13 +51,14 @@ void V_Floor::draw(Ctx& ctx)
         const auto& row = rows[k - 1];
         const float d = 1.0f - fraction(k - 1, 15);
         const float dp = std::pow(d, 1.35f);
-        const float yb = ctx.y + (0.64f * dp + 0.2f) * ctx.h;
-        const float A = (f.level + 0.6f) * (0.75f * d + 0.25f) * (-0.16f * ctx.h);
-        const float hw = (0.56f * d + 0.42f) * ctx.w / 2.0f;
+        const float yb = ctx.y + (0.56f * dp + 0.22f) * ctx.h;
+        // About one row spacing at the front, so neighbouring rows rarely cross.
+        const float A = (0.3f * f.level + 0.7f) * (0.75f * d + 0.25f) * (-0.065f * ctx.h);
+        const float hw = (0.54f * d + 0.4f) * ctx.w / 2.0f;
         clearLine();
         for (int l = 0; l < 128; ++l)
             add(cx - hw + static_cast<float>(l) * 2.0f * hw / 127.0f,
-                yb + 2.5f * A * row[static_cast<size_t>(l)]);
+                yb + A * std::tanh(3.0f * row[static_cast<size_t>(l)]));
         strokeOne(g, colour(ctx, std::clamp(0.8f * d + 0.15f, 0.0f, 1.0f)), 0.7f * d + 0.16f,
                   (0.9f * d + 0.9f) * ctx.lineWeight, false);
     }
@@ -83,13 +84,14 @@ void V_Ridges::draw(Ctx& ctx)
 
     const float gm = 0.08f * tileCentre(ctx).m;
     const float inner = ctx.h - 2.0f * gm;
-    const float step = 0.8f * inner / 25.0f, a = -0.45f * inner;
+    // The back row's baseline sits a full ridge height below the top.
+    const float step = 0.55f * inner / 25.0f, a = -0.42f * inner;
     const int N = rows.size();
     const float span = N < 3 ? 1.0f : static_cast<float>(N - 1);
     for (int n = 0; n < N; ++n)
     {
         const auto& row = rows[n];
-        const float bn = ctx.y + gm + 0.16f * inner + static_cast<float>(n - N + 26) * step;
+        const float bn = ctx.y + gm + 0.43f * inner + static_cast<float>(n - N + 26) * step;
         clearLine();
         for (int d = 0; d < 56; ++d)
         {
@@ -103,7 +105,10 @@ void V_Ridges::draw(Ctx& ctx)
         g.fillUnder(pts.data(), 56, bn + 1.4f * step, ctx.palette->bg, 1.0f, 1.0f);
         setAdditive(g, true);
         const float e = static_cast<float>(n) / span;
-        strokeOne(g, colour(ctx, std::clamp(0.8f * e + 0.1f, 0.0f, 1.0f)), 0.6f * e + 0.35f,
+        // Flat rows of a quiet stretch stay faint instead of stacking into a grey panel.
+        const float rise = *std::max_element(row.begin(), row.end());
+        strokeOne(g, colour(ctx, std::clamp(0.8f * e + 0.1f, 0.0f, 1.0f)),
+                  (0.45f * e + 0.3f) * std::clamp(4.0f * rise + 0.15f, 0.15f, 1.0f),
                   1.1f * ctx.lineWeight, false);
     }
 }
@@ -124,7 +129,8 @@ void V_Terrain::draw(Ctx& ctx)
     cam.setYaw(0.28f * std::sin(ctx.angle(0.08)));
     cam.pitchSin = 0.58103514f;
     cam.pitchCos = 0.8138785f;
-    cam.focal = 1.15f * m;
+    // The near corners stay inside a portrait tile as the terrain turns.
+    cam.focal = std::min(1.15f * m, 0.68f * ctx.w);
 
     const int N = rows.size();
     auto value = [&](int r, int c) { return rows[r][static_cast<size_t>(c)]; };
@@ -143,7 +149,7 @@ void V_Terrain::draw(Ctx& ctx)
         for (int c = 0; c < 48; ++c)
         {
             addPoint(r, c);
-            addC(tint(r, c), (0.65f * value(r, c) + 0.35f) * (0.9f - 0.75f * age));
+            addC(tint(r, c), (0.45f * value(r, c) + 0.25f) * (0.9f - 0.75f * age));
         }
         stroke(g, (0.6f * (1.0f - age) + 1.0f) * ctx.lineWeight, false);
     }
@@ -162,9 +168,16 @@ void V_Terrain::draw(Ctx& ctx)
 void V_Contour::draw(Ctx& ctx)
 {
     setAdditive(ctx.gfx, true);
-    auto& row = rows.pushBack();
     for (int i = 0; i < 56; ++i)
-        row[static_cast<size_t>(i)] = bandAt(ctx.features->bandLevel, fraction(i, 55));
+        sum[static_cast<size_t>(i)] += bandAt(ctx.features->bandLevel, fraction(i, 55));
+    if (++frames == kFramesPerRow)
+    {
+        auto& row = rows.pushBack();
+        for (size_t i = 0; i < 56; ++i)
+            row[i] = sum[i] / kFramesPerRow;
+        sum.fill(0.0f);
+        frames = 0;
+    }
     if (rows.size() < 2)
         return;
     for (float level : { 0.18f, 0.32f, 0.47f, 0.62f, 0.78f })

@@ -44,6 +44,10 @@ public:
     void draw(Ctx& ctx) override;
 
     History<std::array<float, 56>, 36> rows; // newest at the back
+    // A row is the mean of kFramesPerRow frames: the map spans about four seconds at 60 fps.
+    static constexpr int kFramesPerRow = 7;
+    std::array<float, 56> sum {};
+    int frames = 0;
 
 private:
     void drawLevel(Ctx& ctx, float level);

@@ -178,7 +178,8 @@ void V_Ribbon::draw(Ctx& ctx)
     view.pitchCos = 0.9553365f;
     view.pitchSin = -0.2955202f;
     view.distance = 3.2f;
-    view.focal = 1.25f * m;
+    // Its length turns across the tile: a portrait tile's width bounds it.
+    view.focal = std::min(1.15f * m, 0.95f * ctx.w);
 
     constexpr int kLength = decltype(heights)::kCapacity;
     P2 edgeA[kLength], edgeB[kLength];

@@ -38,7 +38,8 @@ public:
     void draw(Ctx& ctx) override;
 
     float beat = 0;
-    History<float, 600> trace; // newest at the back
+    // A sample a frame: three seconds across the tile at 60 frames/s, six in a 30 fps film.
+    History<float, 180> trace; // newest at the back
 };
 
 /** A ring of rings with spectral spokes. */

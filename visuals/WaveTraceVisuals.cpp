@@ -1,5 +1,6 @@
 // Traces of the waveform itself: trace, scatter, corona and glyph.
 #include "AutoGain.h"
+#include "ChannelColours.h"
 #include "Features.h"
 #include "Rays.h"
 #include "TileCentre.h"
@@ -32,24 +33,27 @@ void V_Scope::draw(Ctx& ctx)
     segment(g, ctx.x + gm, cy, middle, 0.1f, ctx.x + ctx.w - gm, cy, middle, 0.1f, ctx.lineWeight);
 
     const float amp = 0.42f * ctx.h * (0.4f * ctx.sensitivity + 0.6f);
+    const ChannelColours lr = channelColours(*ctx.palette);
     const struct
     {
         const float* wave;
-        float u, a;
-    } channels[2] = { { f.waveL, 0.1f, 0.85f }, { f.waveR, 0.85f, 0.6f } };
+        RGB c;
+        float a;
+    } channels[2] = { { f.waveL, lr.left, 0.85f }, { f.waveR, lr.right, 0.6f } };
     for (const auto& ch : channels)
     {
         clearLine();
         for (int j = 0; j < 1024; j += 2)
             add(ctx.x + gm + static_cast<float>(j) * (ctx.w - 2.0f * gm) / 1023.0f,
                 cy - amp * ch.wave[start + j]);
-        strokeOne(g, colour(ctx, ch.u), ch.a, 1.3f * ctx.lineWeight, false);
+        strokeOne(g, ch.c, ch.a, 1.3f * ctx.lineWeight, false);
     }
 }
 
 void V_Stereo::draw(Ctx& ctx)
 {
-    static constexpr AutoGain kGain { 0.8f, 0.8f, 8.0f, 0.02f, 2.0f };
+    // A full mono peak reaches 0.6 * sqrt 2 of the radius; the slow rise keeps it from pumping.
+    static constexpr AutoGain kGain { 0.6f, 0.6f, 8.0f, 0.02f, 0.4f };
     constexpr int kFirst = Features::kLongSize - 3000, kDots = 3000;
     Gfx& g = ctx.gfx;
     const Features& f = *ctx.features;
@@ -81,11 +85,13 @@ void V_Ring::draw(Ctx& ctx)
     const auto [cx, cy, m] = tileCentre(ctx);
     const float R = 0.3f * m;
     const float drive = 0.8f * ctx.sensitivity + 1.2f;
+    const ChannelColours lr = channelColours(*ctx.palette);
     const struct
     {
         const float* wave;
-        float u, a;
-    } channels[2] = { { f.waveL, 0.12f, 0.8f }, { f.waveR, 0.88f, 0.6f } };
+        RGB c;
+        float a;
+    } channels[2] = { { f.waveL, lr.left, 0.8f }, { f.waveR, lr.right, 0.6f } };
     for (int d = 0; d < 2; ++d)
     {
         clearLine();
@@ -97,7 +103,7 @@ void V_Ring::draw(Ctx& ctx)
                             0.05f * static_cast<float>(d);
             add(cx + r * std::cos(a), cy + r * std::sin(a));
         }
-        strokeOne(g, colour(ctx, channels[d].u), channels[d].a, 1.3f * ctx.lineWeight, true);
+        strokeOne(g, channels[d].c, channels[d].a, 1.3f * ctx.lineWeight, true);
     }
     circle(g, cx, cy, (1.0f + 0.2f * f.bass) * 0.55f * R, 96, colour(ctx, 0.5f), 0.2f,
            ctx.lineWeight);
@@ -105,7 +111,7 @@ void V_Ring::draw(Ctx& ctx)
 
 void V_Glyph::draw(Ctx& ctx)
 {
-    static constexpr AutoGain kGain { 0.6f, 0.8f, 8.0f, 0.02f, 2.0f };
+    static constexpr AutoGain kGain { 0.6f, 0.8f, 8.0f, 0.02f, 0.5f };
     constexpr int kNow = 548, kPoints = 1500;
     Gfx& g = ctx.gfx;
     const Features& f = *ctx.features;

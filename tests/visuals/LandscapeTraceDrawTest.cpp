@@ -44,7 +44,8 @@ TEST_F(LandscapeTrace, EveryOneDrawsCleanlyAndAllocatesNothingOnceWarm)
             auto v = createContent(id);
             ASSERT_NE(v, nullptr);
             EXPECT_NE(dynamic_cast<VBase*>(v.get()), nullptr);
-            run.frames(*v, 3, 1.0f / 60);
+            // Long enough for topo's first two rows.
+            run.frames(*v, 2 * V_Contour::kFramesPerRow, 1.0f / 60);
             {
                 const lirntest::CountAllocations allocations;
                 run.frame(*v, 1.0f / 60);
@@ -87,6 +88,8 @@ TEST_F(LandscapeTrace, TopoNeedsTwoRows)
     VisualHarness run;
     run.loud();
     V_Contour topo;
+    // A row is the mean of several frames: nothing until the second row is complete.
+    run.frames(topo, 2 * V_Contour::kFramesPerRow - 2, 1.0f / 60);
     EXPECT_TRUE(run.frame(topo, 1.0f / 60).vertices.empty());
     EXPECT_FALSE(run.frame(topo, 1.0f / 60).vertices.empty());
 }
@@ -118,7 +121,7 @@ TEST_F(LandscapeTrace, SilenceRaisesTheAutomaticGains)
     V_Stereo scatter;
     V_Glyph glyph;
     for (Content* v : std::initializer_list<Content*> { &tide, &scatter, &glyph })
-        run.frames(*v, 600, 1.0f / 60);
+        run.frames(*v, 1500, 1.0f / 60);
     EXPECT_NEAR(tide.gain, 8.0f, 1e-3f);
     EXPECT_NEAR(scatter.gain, 8.0f, 1e-3f);
     EXPECT_NEAR(glyph.gain, 8.0f, 1e-3f);
