@@ -1,4 +1,5 @@
 // Meter visuals that measure loudness against the chosen target.
+#include "Alarm.h"
 #include "Features.h"
 #include "MeterBase.h"
 #include "MeterData.h"
@@ -116,7 +117,9 @@ void V_River::draw(Ctx& ctx)
     const float B = static_cast<float>(N - 1);
     auto event = [&](int i) -> const HistEvent&
     { return md.history[static_cast<size_t>(first + i)]; };
-    auto xOf = [&](int i) { return ctx.x + ctx.w * static_cast<float>(i) / B; };
+    // The newest column stops short of the edge by the head dot's largest radius.
+    const float span = ctx.w - 10.0f * ui;
+    auto xOf = [&](int i) { return ctx.x + span * static_cast<float>(i) / B; };
     // The first 300 ms after a reset have no momentary value: the river starts at the first
     // measured one rather than rising from the floor.
     int start = 0;
@@ -166,8 +169,8 @@ void V_River::draw(Ctx& ctx)
         stroke(g, line.width * lw, false);
     }
 
-    g.dot(ctx.x + ctx.w - 1.0f, yOf(event(N - 1).momentary),
-          3.0f * ui + 6.0f * ui * ctx.features->kick, colour(ctx, 0.95f), 0.8f);
+    g.dot(xOf(N - 1), yOf(event(N - 1).momentary), 3.0f * ui + 6.0f * ui * ctx.features->kick,
+          colour(ctx, 0.95f), 0.8f);
 
     formatFigure(label, sizeof(label), "%.1f", md.shortTerm, "--.-");
     figure(ctx, label, ctx.x + 12.0f * ui, ctx.y + 10.0f * ui, 16.0f * ui, 0.95f, 0.85f, 0);
@@ -215,11 +218,12 @@ void V_Headroom::drawColumn(Ctx& ctx, const Column& col)
     const float lw = ctx.lineWeight, ui = ctx.ui;
 
     g.rect(X, Yt, cw, D, colour(ctx, 0.3f), 0.04f);
-    g.rectGrad(X, F, cw, Yb - F, colour(ctx, 0.8f), 0.55f, colour(ctx, 0.2f), 0.12f, true);
+    // Faint enough that the glow keeps the palette's colour instead of turning it white.
+    g.rectGrad(X, F, cw, Yb - F, colour(ctx, 0.8f), 0.28f, colour(ctx, 0.2f), 0.08f, true);
     clearLine();
     add(X - 6.0f * ui, M);
     add(X + cw + 6.0f * ui, M);
-    strokeOne(g, colour(ctx, col.c.over ? 0.05f : 0.95f), 0.9f, 1.5f * lw, false);
+    strokeOne(g, col.c.over ? alarmColour(ctx) : colour(ctx, 0.95f), 0.9f, 1.5f * lw, false);
     clearLine();
     add(X, F);
     add(X + cw, F);
@@ -242,8 +246,8 @@ void V_Headroom::drawColumn(Ctx& ctx, const Column& col)
         std::snprintf(label, sizeof(label), col.figureFormat, static_cast<double>(col.c.figure));
     else
         std::snprintf(label, sizeof(label), "%s", col.absent);
-    figure(ctx, label, X + 0.5f * cw, Yt - 22.0f * ui, 13.0f * ui, col.c.over ? 0.05f : 0.95f,
-           0.85f);
+    figure(ctx, label, X + 0.5f * cw, Yt - 22.0f * ui, 13.0f * ui,
+           col.c.over ? alarmColour(ctx) : colour(ctx, 0.95f), 0.85f);
 }
 
 } // namespace lirn

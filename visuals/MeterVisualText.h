@@ -7,13 +7,22 @@
 namespace lirn
 {
 
-/** Caption of a meter visual: sans, 9u, tracked, colour 0.7; centred unless told. `scale`
-    shrinks size and tracking together. */
+/** Smallest caption, in pixels, that stays legible in the smallest tiles. */
+constexpr float kMinCaptionPx = 10.0f;
+
+/** A caption's full size: 9u, never below the legible minimum. */
+inline float captionSize(const Ctx& ctx)
+{
+    return std::max(9.0f * ctx.ui, kMinCaptionPx);
+}
+
+/** Caption of a meter visual: sans, tracked, colour 0.7; centred unless told. `scale` shrinks
+    size and tracking together. */
 inline void caption(Ctx& ctx, const char* s, float x, float y, float alpha, int align = 1,
                     float scale = 1.0f)
 {
-    ctx.gfx.text(s, x, y, 9.0f * ctx.ui * scale, colour(ctx, 0.7f), alpha, align, 1,
-                 1.4f * ctx.ui * scale);
+    const float size = captionSize(ctx) * scale;
+    ctx.gfx.text(s, x, y, size, colour(ctx, 0.7f), alpha, align, 1, 0.155f * size);
 }
 
 /** Scale, at most 1, at which a caption is no wider than maxWidth; measured as Gfx::text
@@ -26,16 +35,23 @@ inline float captionFit(const Ctx& ctx, const char* s, float maxWidth)
     {
         const auto code = static_cast<unsigned char>(*p);
         const auto& glyph = f.glyphs[(code >= 32 && code <= 126 ? code : '?') - 32];
-        width += glyph.advance * 9.0f * ctx.ui / f.height + 1.4f * ctx.ui;
+        width += glyph.advance * captionSize(ctx) / f.height + 0.155f * captionSize(ctx);
     }
     return width > maxWidth ? std::max(maxWidth, 0.0f) / width : 1.0f;
 }
 
-/** Figure of a meter visual: monospaced, no tracking. */
+/** Figure of a meter visual in colour c: monospaced, no tracking. */
+inline void figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float alpha,
+                   int align = 1)
+{
+    ctx.gfx.text(s, x, y, size, c, alpha, align, 0, 0.0f);
+}
+
+/** Figure of a meter visual in the palette's colour at u. */
 inline void figure(Ctx& ctx, const char* s, float x, float y, float size, float u, float alpha,
                    int align = 1)
 {
-    ctx.gfx.text(s, x, y, size, colour(ctx, u), alpha, align, 0, 0.0f);
+    figure(ctx, s, x, y, size, colour(ctx, u), alpha, align);
 }
 
 } // namespace lirn

@@ -1,4 +1,5 @@
 // Meter visuals that draw the signal's shape: tonal balance, true peak, stereo image.
+#include "Alarm.h"
 #include "Features.h"
 #include "MeterData.h"
 #include "MeterVisualMath.h"
@@ -142,7 +143,7 @@ void V_Trail::draw(Ctx& ctx)
             const float t = static_cast<float>(i) / static_cast<float>(N - 1);
             const float v = std::max(md.history[static_cast<size_t>(n - N + i)].truePeakDb, -18.0f);
             add(L + (Rx - L) * t, yOf(v));
-            addC(colour(ctx, v > c ? 0.05f : 0.55f + 0.35f * t), 0.8f * t * t + 0.15f);
+            addC(v > c ? alarmColour(ctx) : colour(ctx, 0.55f + 0.35f * t), 0.8f * t * t + 0.15f);
         }
         stroke(g, 1.6f * lw, false);
     }
@@ -151,8 +152,8 @@ void V_Trail::draw(Ctx& ctx)
     const float yp = yOf(p);
     for (int k = 0; k < 6; ++k)
         g.dot(Rx - 4.0f * static_cast<float>(k) * ui, yp,
-              (level + 1.0f) * static_cast<float>(6 - k) * ui, colour(ctx, p > c ? 0.05f : 0.9f),
-              0.5f - 0.07f * static_cast<float>(k));
+              (level + 1.0f) * static_cast<float>(6 - k) * ui,
+              p > c ? alarmColour(ctx) : colour(ctx, 0.9f), 0.5f - 0.07f * static_cast<float>(k));
     g.dot(Rx, yp, 3.0f * ui, { 1, 1, 1 }, 0.9f);
 
     if (md.truePeakOvers > overs)
@@ -173,13 +174,13 @@ void V_Trail::draw(Ctx& ctx)
     for (int i = 0; i < sparks.size(); ++i)
     {
         const Spark& s = sparks[i];
-        circle(g, s.x, s.y, m * 0.03f + s.age * m * 0.25f, 96, colour(ctx, 0.05f),
+        circle(g, s.x, s.y, m * 0.03f + s.age * m * 0.25f, 96, alarmColour(ctx),
                0.6f * std::max(1.0f - s.age / 1.2f, 0.0f), 1.5f * lw);
     }
 
     formatFigure(label, sizeof(label), "%+.2f", md.truePeakMax, "--.--");
-    figure(ctx, label, L, ctx.y + 0.03f * ctx.h, 14.0f * ui, md.truePeakMax > c ? 0.05f : 0.9f,
-           0.8f, 0);
+    figure(ctx, label, L, ctx.y + 0.03f * ctx.h, 14.0f * ui,
+           md.truePeakMax > c ? alarmColour(ctx) : colour(ctx, 0.9f), 0.8f, 0);
     caption(ctx, "TRUE PEAK MAX", L + 70.0f * ui, ctx.y + 0.03f * ctx.h + 4.0f * ui, 0.35f, 0);
 }
 
@@ -216,7 +217,8 @@ void V_Breath::draw(Ctx& ctx)
             add(cx + std::cos(a) * s.sx * r, cy + std::sin(a) * s.sy * r);
         }
         strokeOne(g,
-                  colour(ctx, s.anti > 0.3f ? 0.05f : 0.3f + 0.6f * static_cast<float>(k) / 7.0f),
+                  s.anti > 0.3f ? alarmColour(ctx)
+                                : colour(ctx, 0.3f + 0.6f * static_cast<float>(k) / 7.0f),
                   0.5f * wk + 0.25f, (0.5f * wk + 1.2f) * lw, true);
     }
     g.dot(cx - s.radius * s.sx, cy, 2.5f * ui, colour(ctx, 0.9f), 0.7f);
@@ -224,8 +226,8 @@ void V_Breath::draw(Ctx& ctx)
 
     // The figure is the measured correlation, as the meters show it; the loops ease toward it.
     std::snprintf(label, sizeof(label), "%+.2f", static_cast<double>(measured));
-    figure(ctx, label, cx, ctx.y + ctx.h - 30.0f * ui, 14.0f * ui, measured < -0.3f ? 0.05f : 0.95f,
-           0.8f);
+    figure(ctx, label, cx, ctx.y + ctx.h - 30.0f * ui, 14.0f * ui,
+           measured < -0.3f ? alarmColour(ctx) : colour(ctx, 0.95f), 0.8f);
     caption(ctx, breathCaption(measured), cx, ctx.y + ctx.h - 14.0f * ui, 0.4f);
 }
 

@@ -205,7 +205,8 @@ TEST_F(MeterVisualDraw, RiverShowsTheTargetAndThenTheLoudness)
     expectPixels(frame, { { "no rise from the floor", kX + 2.5f * kW / 299,
                             riverY(-35, -23, Yt, Yb), false },
                           { "loudness", kCx, riverY(-20, -23, Yt, Yb), true },
-                          { "head", kX + kW - 1, riverY(-20, -23, Yt, Yb), true },
+                          // Inset by its largest radius, so the scissor never halves it.
+                          { "head", kX + kW - 10 * tileUi(kW, kH), riverY(-20, -23, Yt, Yb), true },
                           { "target line", kX + 0.3f * kW, riverY(-23, -23, Yt, Yb), true },
                           { "old target", kX + 0.3f * kW, riverY(-14, -23, Yt, Yb), false } });
 }
