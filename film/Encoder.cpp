@@ -8,6 +8,7 @@ extern "C"
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -23,6 +24,12 @@ namespace
 constexpr AVRational kVideoTimeBase { 1, 600 };
 // A hole in the audio longer than this many seconds is not filled with silence.
 constexpr int64_t kMaxGapSeconds = 10;
+// The rates AAC takes up to the one the rest are resampled to.
+constexpr int kAacRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
+constexpr int kAacTopRate = 48000;
+// Silence for a gap is encoded this many frames at a time.
+constexpr int kSilenceFrames = 4096;
+const float kSilence[2 * kSilenceFrames] = {};
 
 std::string describe(const char* what, int code)
 {
@@ -31,6 +38,16 @@ std::string describe(const char* what, int code)
     return std::string(what) + ": " + text;
 }
 } // namespace
+
+int filmAudioRate(int sampleRate, bool mp4)
+{
+    if (! mp4)
+        return sampleRate;
+    for (const int rate : kAacRates)
+        if (rate == sampleRate)
+            return rate;
+    return kAacTopRate;
+}
 
 Encoder::~Encoder()
 {
@@ -140,13 +157,19 @@ std::string Encoder::addAudio()
         return "out of memory";
 
     auto* c = audioCodec;
+    audioRate = filmAudioRate(settings.sampleRate, settings.mp4);
     c->sample_fmt = settings.mp4 ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-    c->sample_rate = settings.sampleRate;
-    c->time_base = { 1, settings.sampleRate };
-    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    c->sample_rate = audioRate;
+    c->time_base = { 1, audioRate };
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&c->ch_layout, &stereo);
     if (settings.mp4)
-        c->bit_rate = VideoRec::audioBitRate(settings.sampleRate);
+        c->bit_rate = VideoRec::audioBitRate(audioRate);
+    if (audioRate != settings.sampleRate &&
+        (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLTP, audioRate, &stereo,
+                             AV_SAMPLE_FMT_FLT, settings.sampleRate, 0, nullptr) < 0 ||
+         swr_init(resampler) < 0))
+        return "the encoder rejected this size or audio format";
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int r = avcodec_open2(c, codec, nullptr); r < 0)
@@ -200,19 +223,53 @@ std::string Encoder::audio(const float* interleaved, int frames, int64_t startFr
         return {};
     if (startFrame > audioEnd && startFrame - audioEnd <= kMaxGapSeconds * settings.sampleRate)
     {
-        pendingL.resize(pendingL.size() + static_cast<size_t>(startFrame - audioEnd), 0.0f);
-        pendingR.resize(pendingL.size(), 0.0f);
-        audioEnd = startFrame;
+        // Silence a chunk at a time, each encoded before the next.
+        while (audioEnd < startFrame)
+        {
+            const int n =
+                static_cast<int>(std::min<int64_t>(startFrame - audioEnd, kSilenceFrames));
+            auto error = appendAudio(kSilence, n);
+            if (error.empty())
+                error = encodePendingAudio(false);
+            if (! error.empty())
+                return error;
+            audioEnd += n;
+        }
     }
     // A chunk that overlaps what is already written keeps only its new part.
     const int skip = static_cast<int>(std::clamp<int64_t>(audioEnd - startFrame, 0, frames));
-    for (int i = skip; i < frames; ++i)
-    {
-        pendingL.push_back(interleaved[2 * i]);
-        pendingR.push_back(interleaved[2 * i + 1]);
-    }
+    if (auto error = appendAudio(interleaved + 2 * skip, frames - skip); ! error.empty())
+        return error;
     audioEnd = std::max(audioEnd, startFrame + frames);
     return encodePendingAudio(false);
+}
+
+std::string Encoder::appendAudio(const float* interleaved, int frames)
+{
+    if (resampler == nullptr)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            pendingL.push_back(interleaved[2 * i]);
+            pendingR.push_back(interleaved[2 * i + 1]);
+        }
+        return {};
+    }
+    // Null input drains what the resampler still holds.
+    const int room = swr_get_out_samples(resampler, frames);
+    if (room < 0)
+        return describe("resampling failed", room);
+    resampledL.resize(static_cast<size_t>(room));
+    resampledR.resize(static_cast<size_t>(room));
+    uint8_t* out[2] = { reinterpret_cast<uint8_t*>(resampledL.data()),
+                        reinterpret_cast<uint8_t*>(resampledR.data()) };
+    const uint8_t* in[1] = { reinterpret_cast<const uint8_t*>(interleaved) };
+    const int n = swr_convert(resampler, out, room, interleaved != nullptr ? in : nullptr, frames);
+    if (n < 0)
+        return describe("resampling failed", n);
+    pendingL.insert(pendingL.end(), resampledL.begin(), resampledL.begin() + n);
+    pendingR.insert(pendingR.end(), resampledR.begin(), resampledR.begin() + n);
+    return {};
 }
 
 std::string Encoder::encodePendingAudio(bool flushAll)
@@ -263,7 +320,9 @@ std::string Encoder::finish()
 {
     if (! headerWritten)
         return "the film was never started";
-    std::string error = encodePendingAudio(true);
+    std::string error = resampler != nullptr ? appendAudio(nullptr, 0) : std::string();
+    if (error.empty())
+        error = encodePendingAudio(true);
     if (error.empty())
         error = send(audioCodec, audioStream, nullptr);
     if (error.empty())
@@ -303,6 +362,7 @@ void Encoder::close()
     videoStream = audioStream = nullptr;
     headerWritten = false;
     lastVideoTicks = -1;
+    swr_free(&resampler);
     pendingL.clear();
     pendingR.clear();
     audioEnd = audioWritten = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+struct SwrContext;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -18,9 +19,15 @@ namespace lirnfilm
 struct EncoderSettings
 {
     int width = 0, height = 0, fps = 60;
+    /** The source's rate; an MPEG-4 film carries AAC at filmAudioRate of it. */
     int sampleRate = 48000;
     bool mp4 = true;
 };
+
+/** The rate of a film's audio: a source's own rate when AAC takes it and it is at most 48 kHz,
+    else 48 kHz (AAC has no 176.4 or 192 kHz, and players balk at its 88.2 and 96); PCM keeps
+    every rate. */
+int filmAudioRate(int sampleRate, bool mp4);
 
 /** One film file on FFmpeg: H.264 (libx264, High, yuv420p, BT.709) with AAC in MPEG-4 or
     16-bit PCM in QuickTime. Video times are in 1/600 s, audio times in sample frames. Every
@@ -37,8 +44,8 @@ public:
     std::string open(const std::string& path, const EncoderSettings& settings);
     /** A top-down BGRA frame of the film's size at `ticks` / 600 s; later than the last one. */
     std::string video(const uint8_t* bgra, int64_t ticks);
-    /** Interleaved stereo frames starting at sample frame `startFrame`; a gap is filled with
-        silence so the audio keeps its place. */
+    /** Interleaved stereo frames at the source's rate starting at sample frame `startFrame`;
+        a gap is filled with silence so the audio keeps its place. */
     std::string audio(const float* interleaved, int frames, int64_t startFrame);
     /** Flushes both encoders, writes the index and closes the file. */
     std::string finish();
@@ -67,6 +74,13 @@ private:
     std::vector<float> pendingL, pendingR;
     int64_t audioEnd = 0, audioWritten = 0;
     int audioFrameSize = 1024;
+    /** Set when AAC cannot take the source's rate: the audio goes to the film at audioRate. */
+    SwrContext* resampler = nullptr;
+    int audioRate = 48000;
+    std::vector<float> resampledL, resampledR;
+
+    /** Appends source frames to the pending audio, through the resampler when there is one. */
+    std::string appendAudio(const float* interleaved, int frames);
 };
 
 } // namespace lirnfilm

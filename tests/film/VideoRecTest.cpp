@@ -46,16 +46,16 @@ std::vector<unsigned char> frameOf(int w, int h, int n, juce::Colour top, juce::
 /** Records `frames` frames at exact times with the audio of each frame before it, waiting for
     room as the offline render does. Returns the film's path, or empty when it failed. */
 juce::File record(VideoRec& rec, const juce::File& path, int w, int h, int fps, bool mp4,
-                  int frames, const std::vector<float>& audio = {})
+                  int frames, const std::vector<float>& audio = {}, double rate = kRate)
 {
-    if (! rec.start(path.getFullPathName().toRawUTF8(), w, h, kRate, fps, mp4, QueueMode::waiting))
+    if (! rec.start(path.getFullPathName().toRawUTF8(), w, h, rate, fps, mp4, QueueMode::waiting))
         return {};
     const auto frame = frameOf(w, h, 0, juce::Colours::red, juce::Colours::blue);
     std::vector<float> silence;
     int64_t fed = 0;
     for (int n = 0; n < frames; ++n)
     {
-        const int64_t upTo = std::llround((n + 1) * kRate / fps);
+        const int64_t upTo = std::llround((n + 1) * rate / fps);
         const int count = static_cast<int>(upTo - fed);
         const float* samples = nullptr;
         if (audio.size() >= static_cast<size_t>(2 * upTo))
@@ -168,6 +168,53 @@ TEST(VideoRec, AToneComesBackAtItsLevel)
             sum += decoded[i] * decoded[i];
         const double peakDb = 20.0 * std::log10(std::sqrt(2.0 * sum / double(to - from)));
         EXPECT_NEAR(peakDb, -20.0, 0.2);
+    }
+}
+
+TEST(VideoRec, AacTakesEverySourceRateAndTheToneKeepsItsPitchAndLevel)
+{
+    struct Case
+    {
+        int rate;
+        bool mp4;
+        int filmRate;
+    };
+    // AAC stops at 48 kHz here; PCM keeps every rate.
+    const Case cases[] = {
+        { 44100, true, 44100 },  { 48000, true, 48000 },    { 96000, true, 48000 },
+        { 176400, true, 48000 }, { 192000, true, 48000 },   { 768000, true, 48000 },
+        { 37800, true, 48000 },  { 192000, false, 192000 },
+    };
+    ScratchFolder scratch;
+    VideoRec rec;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.rate) + (c.mp4 ? " mp4" : " mov"));
+        const auto tone = sine(c.rate, 1000.0, gainOf(-20.0), 1.0);
+        std::vector<float> interleaved;
+        for (float v : tone)
+            interleaved.insert(interleaved.end(), { v, v });
+        const auto film = record(
+            rec, scratch.folder.getChildFile(juce::String(c.rate) + (c.mp4 ? ".mp4" : ".mov")), 64,
+            64, 30, c.mp4, 30, interleaved, c.rate);
+        const auto streams = probeFilm(film);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[1].sampleRate, c.filmRate);
+        EXPECT_NEAR(streams[1].duration, 1.0, 0.05);
+        // The middle half second: its level, and its pitch by the zero crossings.
+        const auto decoded = decodeFilmAudio(film);
+        const size_t from = 2 * static_cast<size_t>(c.filmRate / 4),
+                     to = 2 * static_cast<size_t>(3 * c.filmRate / 4);
+        ASSERT_GT(decoded.size(), to);
+        double sum = 0.0;
+        int crossings = 0;
+        for (size_t i = from; i < to; i += 2)
+        {
+            sum += decoded[i] * decoded[i];
+            crossings += i > from && (decoded[i - 2] < 0.0f) != (decoded[i] < 0.0f);
+        }
+        EXPECT_NEAR(20.0 * std::log10(std::sqrt(4.0 * sum / double(to - from))), -20.0, 0.2);
+        EXPECT_NEAR(crossings, 1000, 2);
     }
 }
 
