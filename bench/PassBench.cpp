@@ -2,7 +2,8 @@
 // work finished before and after): the scene's clear, the star cells, the bright pass with its
 // four blurs, the composite with and without stars, and the read-back of a film frame. What a
 // canvas frame costs beyond these is its tiles (lirn-bench-canvas). Prints the median of each
-// at 1080 x 1920 and 1920 x 1080; judges nothing.
+// at 1080 x 1920 and 1920 x 1080, in wall time and in CPU time of all the process's threads (the
+// steadier figure on a busy machine); judges nothing. An argument sets the runs per pass.
 
 #include "Gfx.h"
 #include "HeadlessRenderer.h"
@@ -14,30 +15,52 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 using namespace juce::gl;
 
 namespace
 {
-constexpr int kRuns = 60;
+int runs = 60;
 constexpr float kGlow = 1.05f, kStars = 0.85f;
 
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double>& values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+struct Timing
+{
+    double wall = 0.0, cpu = 0.0;
+};
+
 // Median milliseconds of `pass`, each run finished before it starts and before it is timed.
-template <typename Pass> double medianMs(Pass&& pass)
+template <typename Pass> Timing medianMs(Pass&& pass)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i)
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i)
     {
         glFinish();
         const auto start = Clock::now();
+        const double startCpu = cpuMs();
         pass(i);
         glFinish();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpu.push_back(cpuMs() - startCpu);
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-    return times[kRuns / 2];
+    return { median(wall), median(cpu) };
 }
 
 bool measure(int w, int h)
@@ -65,23 +88,23 @@ bool measure(int w, int h)
     gfx.beginScene(w, h);
     fill();
 
-    const double clear = medianMs([&](int) { gfx.beginScene(w, h); });
+    const auto clear = medianMs([&](int) { gfx.beginScene(w, h); });
     fill();
-    const double cells = medianMs([&](int i) { gfx.drawStarCells(w, h, i / 30.0f); });
-    const double bloom = medianMs([&](int) { gfx.bloomPass(); });
-    const double composite =
+    const auto cells = medianMs([&](int i) { gfx.drawStarCells(w, h, i / 30.0f); });
+    const auto bloom = medianMs([&](int) { gfx.bloomPass(); });
+    const auto composite =
         medianMs([&](int) { gfx.compositePass(palette, kGlow, kStars, target, w, h); });
-    const double plain =
+    const auto plain =
         medianMs([&](int) { gfx.compositePass(palette, kGlow, 0.0f, target, w, h); });
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    const double readBack = medianMs(
+    const auto readBack = medianMs(
         [&](int)
         {
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         });
-    const double whole = medianMs(
+    const auto whole = medianMs(
         [&](int i)
         {
             gfx.beginScene(w, h);
@@ -90,16 +113,26 @@ bool measure(int w, int h)
     gfx.release();
     renderer.close();
 
-    std::printf("passes at %4d x %4d, median ms: clear %.2f, star cells %.2f, bright pass and "
-                "blurs %.2f, composite %.2f (%.2f without stars), film read-back %.2f; an empty "
-                "scene from clear to composite %.2f\n",
-                w, h, clear, cells, bloom, composite, plain, readBack, whole);
+    std::printf("passes at %4d x %4d, median ms of wall time / of CPU time\n", w, h);
+    const std::pair<const char*, Timing> rows[] = {
+        { "clear", clear },
+        { "star cells", cells },
+        { "bright pass and blurs", bloom },
+        { "composite", composite },
+        { "composite without stars", plain },
+        { "film read-back", readBack },
+        { "empty scene, clear to composite", whole },
+    };
+    for (const auto& [name, t] : rows)
+        std::printf("  %-32s %6.2f / %6.2f\n", name, t.wall, t.cpu);
     return true;
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (argc > 1)
+        runs = std::max(1, std::atoi(argv[1]));
     return measure(1080, 1920) && measure(1920, 1080) ? 0 : 1;
 }
