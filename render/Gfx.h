@@ -46,6 +46,8 @@ public:
     static constexpr int kFloatsPerVertex = 9;
     static constexpr size_t kFlushBytes = 6000000;
     static constexpr int kAtlasWidth = 1024;
+    /** The side of the composite's tile of dither noise, repeated over the target. */
+    static constexpr int kDitherSide = 64;
     static constexpr float fsQuad[12] = { -1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1 };
 
     Gfx();
@@ -110,6 +112,8 @@ public:
         thresholdProgram, starCellsProgram;
     unsigned vbo = 0;
     unsigned atlasTexture = 0;
+    /** Triangular noise of one 8-bit step each way, the same in every run. */
+    unsigned ditherTexture = 0;
     juce::Image atlasImage;
     int aPos = 0, aCol = 1, aUv = 2, aF = 3;
     juce::OpenGLFrameBuffer scene, bloomA, bloomB;
@@ -133,6 +137,7 @@ private:
     void drawFullScreenQuad(juce::OpenGLShaderProgram& program);
     void bindVertexArray();
     void releaseFrameBuffers();
+    void makeDither();
     void uploadAtlas(const juce::Image& image);
     /** Fills the RGBA texture `id` (created when 0) with w x h pixels, linear filtering. */
     static void uploadRgba(unsigned& id, int w, int h, const unsigned char* pixels, bool repeatS);

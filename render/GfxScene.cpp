@@ -1,6 +1,8 @@
 #include "Gfx.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace juce::gl;
 
@@ -16,6 +18,16 @@ int bloomSize(int sceneSize)
 {
     const int quarter = sceneSize / 4;
     return quarter < 5 ? 4 : quarter;
+}
+
+// A well-mixed 32-bit hash of i, so the dither noise is the same on every machine.
+uint32_t mix(uint32_t i)
+{
+    i ^= i >> 16;
+    i *= 0x7feb352dU;
+    i ^= i >> 15;
+    i *= 0x846ca68bU;
+    return i ^ (i >> 16);
 }
 
 // The bright pass averages the scene's texels; the composite reads each at its own pixel, where
@@ -53,6 +65,30 @@ void Gfx::beginScene(int w, int h)
     ranges.clear();
     curMode = -1;
     additive = false;
+}
+
+void Gfx::makeDither()
+{
+    constexpr int texels = kDitherSide * kDitherSide;
+    std::vector<unsigned char> noise(static_cast<size_t>(texels) * 4);
+    for (int i = 0; i < texels; ++i)
+    {
+        // The sum of two uniform values: triangular noise from -1 to 1, stored from 0 to 255.
+        const double u = mix(2U * static_cast<uint32_t>(i)) / 4294967296.0;
+        const double v = mix(2U * static_cast<uint32_t>(i) + 1U) / 4294967296.0;
+        const auto level = static_cast<unsigned char>(std::lround((u + v) * 127.5));
+        std::fill_n(noise.begin() + 4 * i, 4, level);
+    }
+    glGenTextures(1, &ditherTexture);
+    glBindTexture(GL_TEXTURE_2D, ditherTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kDitherSide, kDitherSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 noise.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void Gfx::drawFullScreenQuad(juce::OpenGLShaderProgram& program)
@@ -169,16 +205,24 @@ void Gfx::compositePass(const Palette& p, float glow, float stars, unsigned targ
     glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, starCells.texture);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, ditherTexture);
     glUniform1i(uniform("uScene"), 0);
     glUniform1i(uniform("uBloom"), 1);
     glUniform1i(uniform("uStarCells"), 2);
+    glUniform1i(uniform("uDither"), 3);
     glUniform2f(uniform("uCells"), static_cast<float>(starCells.w),
                 static_cast<float>(starCells.h));
     glUniform3f(uniform("uBg"), p.bg.r, p.bg.g, p.bg.b);
     glUniform1f(uniform("uGlow"), glow);
     glUniform1f(uniform("uStars"), stars);
     glUniform1f(uniform("uAspect"), static_cast<float>(w) / static_cast<float>(h));
-    glUniform1f(uniform("uSeed"), ditherSeed);
+    // Each pattern shows the tile shifted by its own offset, so frames do not repeat the noise.
+    const auto pattern = static_cast<int>(ditherSeed);
+    const float side = static_cast<float>(kDitherSide);
+    glUniform1f(uniform("uDitherScale"), 1.0f / side);
+    glUniform2f(uniform("uDitherShift"), static_cast<float>(pattern * 37 % kDitherSide) / side,
+                static_cast<float>((pattern * 23 + 11) % kDitherSide) / side);
     drawFullScreenQuad(*compositeProgram);
 }
 

@@ -56,8 +56,10 @@ const char* const kStarCellsFragment =
 const char* const kCompositeFragment =
     "uniform sampler2D uScene; uniform sampler2D uBloom; uniform sampler2D uStarCells;\n"
     "uniform vec3 uBg; uniform float uGlow; uniform float uStars; uniform float uAspect;\n"
-    "uniform vec2 uCells; uniform float uSeed;\n"
-    "varying vec2 vUv;\n" LIRN_HASH "void main() {\n"
+    "uniform vec2 uCells; uniform sampler2D uDither; uniform float uDitherScale;\n"
+    "uniform vec2 uDitherShift;\n"
+    "varying vec2 vUv;\n"
+    "void main() {\n"
     "vec4 s = texture2D(uScene, vUv);\n"
     "vec3 b = texture2D(uBloom, vUv).rgb;\n"
     "vec2 q = vUv - 0.5;\n"
@@ -73,9 +75,10 @@ const char* const kCompositeFragment =
     "}\n"
     "vec3 col = bg * (1.0 - s.a) + s.rgb + b * uGlow;\n"
     // About one 8-bit step of triangular noise, fixed by pixel and frame: it breaks the
-    // vignette's bands on near-black backgrounds, which 4:2:0 H.264 would otherwise widen.
-    "vec2 p = gl_FragCoord.xy + vec2(uSeed * 7.31, uSeed * 3.17);\n"
-    "col += (hash(p) + hash(p + vec2(19.19, 47.77)) - 1.0) / 255.0;\n"
+    // vignette's bands on near-black backgrounds, which 4:2:0 H.264 would otherwise widen. Read
+    // from a tile of noise: two hashes a pixel cost a software renderer a quarter of the pass.
+    "float n = texture2D(uDither, gl_FragCoord.xy * uDitherScale + uDitherShift).r;\n"
+    "col += (n - 0.5) * (2.0 / 255.0);\n"
     "gl_FragColor = vec4(col, 1.0); }\n";
 #undef LIRN_HASH
 
@@ -139,6 +142,7 @@ bool Gfx::buildShaders()
 
     glGenBuffers(1, &vbo);
     glGenVertexArrays(1, &vao);
+    makeDither();
     return true;
 }
 
@@ -182,7 +186,9 @@ void Gfx::release()
         glDeleteVertexArrays(1, &vao);
     if (atlasTexture != 0)
         glDeleteTextures(1, &atlasTexture);
-    vbo = vao = atlasTexture = 0;
+    if (ditherTexture != 0)
+        glDeleteTextures(1, &ditherTexture);
+    vbo = vao = atlasTexture = ditherTexture = 0;
     releaseFrameBuffers();
     vertices.clear();
     ranges.clear();
