@@ -48,15 +48,15 @@ void M_Level::draw(Ctx& ctx)
     {
         g.rect(c.bx, top, bw, bottom - top, kText, 0.05f);
         const float yp = yOf(c.peak), yr = yOf(c.rms);
-        g.rectGrad(c.bx, yp, bw, bottom - yp, colourAt(p, 0.8f), 0.28f, colourAt(p, 0.2f), 0.1f,
+        g.rectGrad(c.bx, yp, bw, bottom - yp, barColour(p, 0.8f), 0.28f, barColour(p, 0.2f), 0.1f,
                    true);
-        g.rectGrad(c.bx, yr, bw, bottom - yr, colourAt(p, 0.7f), 0.95f, colourAt(p, 0.15f), 0.6f,
+        g.rectGrad(c.bx, yr, bw, bottom - yr, barColour(p, 0.7f), 0.95f, barColour(p, 0.15f), 0.6f,
                    true);
         g.rect(c.bx, yp - u, bw, 2 * u, colourAt(p, 0.95f), 0.95f);
         if (! isAbsent(c.hold))
             g.rect(c.bx, yOf(c.hold) - 0.5f * u, bw, 1.2f * u, holdMarkColour(c.hold), 0.9f);
-        g.text(reading(c.hold, 1), c.bx + bw / 2, y + 16 * u, 11 * u, holdReadoutColour(c.hold),
-               0.85f, 1, 0, 0);
+        figure(ctx, reading(c.hold, 1), c.bx + bw / 2, y + 16 * u, 11 * u,
+               holdReadoutColour(c.hold), 0.85f, 1);
         label(ctx, c.letter, c.bx + bw / 2, bottom + 5 * u, 10 * u, 0.5f, 1);
         if (c.clips > 0)
             g.rect(c.bx, top - 4 * u, bw, 2 * u, kDanger, 0.9f);
@@ -82,8 +82,8 @@ void M_TruePeak::draw(Ctx& ctx)
     title(ctx, "TRUE PEAK", 16 * u);
     const float s = std::min(0.22f * h, 34 * u);
     const float readoutY = y + 16 * u + 14 * u;
-    const float adv = g.text(reading(m.truePeakMax, 2), x + 16 * u, readoutY, s,
-                             truePeakColour(m.truePeakMax), 0.95f, 0, 0, 0);
+    const float adv = figure(ctx, reading(m.truePeakMax, 2), x + 16 * u, readoutY, s,
+                             truePeakColour(m.truePeakMax), 0.95f);
     label(ctx, "dBTP MAX", x + 16 * u + adv + 8 * u, readoutY + 0.55f * s, 10 * u, 0.45f);
 
     if (m.truePeakOvers > 0)
@@ -124,8 +124,8 @@ void M_TruePeak::draw(Ctx& ctx)
     for (const auto& b : bars)
     {
         g.rect(sx, b.top, sw, bh, kText, 0.05f);
-        g.rectGrad(sx, b.top, xOf(b.level) - sx, bh, colourAt(p, 0.15f), 0.55f, colourAt(p, 0.75f),
-                   0.95f, false);
+        g.rectGrad(sx, b.top, xOf(b.level) - sx, bh, barColour(p, 0.15f), 0.55f,
+                   barColour(p, 0.75f), 0.95f, false);
         if (! isAbsent(b.hold))
             g.rect(xOf(b.hold) - u, b.top, 2 * u, bh, truePeakColour(b.hold), 0.95f);
         label(ctx, b.letter, x + 16 * u, b.top + bh / 2 - 6 * u, 10 * u, 0.5f);

@@ -27,7 +27,6 @@ float shortTermOf(const HistEvent& e)
 void M_Loudness::draw(Ctx& ctx)
 {
     beginMeter(ctx);
-    Gfx& g = ctx.gfx;
     const MeterData& md = *ctx.meters;
     const Palette& p = *ctx.palette;
     const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
@@ -55,7 +54,7 @@ void M_Loudness::draw(Ctx& ctx)
         const float ly = tall ? y + m + fk * rs : y + m;
         const float vy = tall ? ly + 13 * u : y + m + 14 * u;
         label(ctx, b.name, bx, ly, 10 * u, 0.45f);
-        g.text(reading(b.value, 1), bx, vy, size, b.colour, b.alpha, 0, 0, 0);
+        figure(ctx, reading(b.value, 1), bx, vy, size, b.colour, b.alpha);
     }
 
     const float sy = tall ? y + m + 3 * rs : y + m + 14 * u + 1.25f * size;
@@ -64,7 +63,7 @@ void M_Loudness::draw(Ctx& ctx)
     auto stat = [&](const char* name, const char* value)
     {
         cursor += label(ctx, name, cursor, sy + 2 * u, 10 * u, 0.45f) + 5 * u;
-        cursor += g.text(value, cursor, sy, valueSize, kText, 0.92f, 0, 0, 0) + 14 * u;
+        cursor += figure(ctx, value, cursor, sy, valueSize, kText, 0.92f) + 14 * u;
     };
     std::snprintf(fmtBuf, sizeof(fmtBuf), "%.1f", static_cast<double>(md.lra));
     stat("LRA", fmtBuf);
@@ -83,12 +82,12 @@ void M_Loudness::draw(Ctx& ctx)
     if (targetExists(target))
     {
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f LUFS", static_cast<double>(target.lufs));
-        tx += g.text(fmtBuf, tx, ty, 11 * u, kText, 0.6f, 0, 0, 0) + 12 * u;
+        tx += figure(ctx, fmtBuf, tx, ty, 11 * u, kText, 0.6f) + 12 * u;
         if (! isAbsent(md.integrated))
         {
             const float d = md.integrated - target.lufs;
             std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f LU", static_cast<double>(d));
-            g.text(fmtBuf, tx, ty, 11 * u, targetDiffColour(p, d), 1.0f, 0, 0, 0);
+            figure(ctx, fmtBuf, tx, ty, 11 * u, targetDiffColour(p, d), 1.0f);
         }
     }
     ctx.hit(x, ty - 8 * u, w, 30 * u, kActionNextTarget);
@@ -147,8 +146,8 @@ void M_LoudHist::draw(Ctx& ctx)
     {
         const float ly = yOf(md.integrated);
         g.rect(px, ly, pw, 1.5f * u, colourAt(p, 0.95f), 0.7f);
-        g.text(reading(md.integrated, 1), px + pw + 6 * u, ly - 6 * u, 10 * u, colourAt(p, 0.95f),
-               0.9f, 0, 0, 0);
+        figure(ctx, reading(md.integrated, 1), px + pw + 6 * u, ly - 6 * u, 10 * u,
+               colourAt(p, 0.95f), 0.9f);
     }
     if (! isAbsent(md.shortTerm))
         g.dot(px + pw, yOf(md.shortTerm), 2.5f * u, colourAt(p, 0.65f), 1.0f);

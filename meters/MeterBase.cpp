@@ -188,20 +188,41 @@ void MBase::beginMeter(Ctx& ctx)
     }
 }
 
+RGB barColour(const Palette& p, float t)
+{
+    const RGB c = colourAt(p, t);
+    const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    const float k = luma > kBarLuma ? kBarLuma / luma : 1.0f;
+    return { k * c.r, k * c.g, k * c.b };
+}
+
+float captionPx(float size)
+{
+    return std::max(size, kMeterMinTextPx);
+}
+
 void MBase::title(Ctx& ctx, const char* s, float margin)
 {
-    const float u = ctx.ui;
-    ctx.gfx.text(s, ctx.x + margin, ctx.y + margin, 10 * u, kText, 0.45f, 0, 1, 1.2f * u);
+    label(ctx, s, ctx.x + margin, ctx.y + margin, 10 * ctx.ui, 0.45f);
 }
 
 float MBase::label(Ctx& ctx, const char* s, float x, float y, float size, float alpha, int align)
 {
-    return ctx.gfx.text(s, x, y, size, kText, alpha, align, 1, 1.2f * ctx.ui);
+    const float px = captionPx(size);
+    // Tracking keeps its share of the size when the size is raised to the minimum.
+    return ctx.gfx.text(s, x, y, px, kText, alpha, align, 1, 1.2f * ctx.ui * px / size);
 }
 
 void MBase::tickLabel(Ctx& ctx, const char* s, float x, float y, int align)
 {
-    ctx.gfx.text(s, x, y, 9 * ctx.ui, kText, 0.4f, align, 0, 0);
+    figure(ctx, s, x, y, 9 * ctx.ui, kText, 0.4f, align);
+}
+
+float MBase::figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,
+                    int align)
+{
+    const float px = captionPx(size);
+    return ctx.gfx.text(s, x, y, px, c, a, align, px < kPlainZeroPx ? 1 : 0, 0);
 }
 
 const char* MBase::reading(float v, int decimals)

@@ -15,6 +15,19 @@ namespace lirn
 constexpr RGB kText { 0.88f, 0.88f, 0.92f };
 /** Overs, clips and readings above their limit. */
 constexpr RGB kDanger { 1.0f, 0.33f, 0.33f };
+/** Smallest meter text in pixels: titles, labels and ticks never shrink below it. */
+constexpr float kMeterMinTextPx = 10.0f;
+/** Below this size the monospaced font's dotted zero reads as an eight, so figures switch to
+    the sans font, whose zero is plain. */
+constexpr float kPlainZeroPx = 15.0f;
+
+/** A meter text size: size, but at least kMeterMinTextPx. */
+float captionPx(float size);
+
+/** A palette colour for a filled bar: its hue kept, its luminance at most kBarLuma, so pale
+    palettes do not glow to flat white and a light hold mark still shows on it. */
+constexpr float kBarLuma = 0.5f;
+RGB barColour(const Palette& p, float t);
 
 /** A loudness target: integrated level and true-peak ceiling; lufs 0 means none. */
 struct Target
@@ -120,8 +133,12 @@ protected:
     /** Small sans label: kText, font 1, tracking 1.2u; returns its advance. */
     static float label(Ctx& ctx, const char* s, float x, float y, float size, float alpha,
                        int align = 0);
-    /** Scale tick label: 9u, kText, alpha 0.4, font 0. */
+    /** Scale tick label: 9u, kText, alpha 0.4, a figure. */
     static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
+    /** A reading: monospaced, untracked, at least kMeterMinTextPx, in the sans font while small
+        (see kPlainZeroPx); returns its advance. */
+    static float figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,
+                        int align = 0);
     /** Formats a reading into fmtBuf (see formatReading). */
     const char* reading(float v, int decimals);
     /** Formats a difference into fmtBuf (see formatDifference). */

@@ -83,7 +83,9 @@ void M_Gonio::draw(Ctx& ctx)
     float peak = 0.02f;
     for (int k = kGonioFirst; k < Features::kLongSize; ++k)
         peak = std::max({ peak, std::fabs(f.longL[k]), std::fabs(f.longR[k]) });
-    gain += (std::clamp(0.6f / peak, 0.8f, 6.0f) - gain) * std::min(2 * ctx.dt, 1.0f);
+    // The gain drops at once on a hit, so the trace never leaves its circle, and rises slowly.
+    const float want = std::clamp(0.6f / peak, 0.8f, 6.0f);
+    gain = want < gain ? want : gain + (want - gain) * std::min(2 * ctx.dt, 1.0f);
 
     g.additive = true;
     const RGB dotColour = colourAt(p, 0.5f);
@@ -92,7 +94,10 @@ void M_Gonio::draw(Ctx& ctx)
     {
         const GonioPoint o = gonioOffset(f.longL[kGonioFirst + k], f.longR[kGonioFirst + k]);
         const float age = static_cast<float>(k) / kGonioSamples;
-        g.dot(cx + o.x * scale, cy - o.y * scale, 0.9f * u, dotColour, 0.6f * age * age);
+        // A full-scale sum at the lowest gain would reach just past the rim.
+        const float r = std::hypot(o.x, o.y) * scale, inside = r > R ? R / r : 1.0f;
+        g.dot(cx + o.x * scale * inside, cy - o.y * scale * inside, 0.9f * u, dotColour,
+              0.6f * age * age);
     }
     beginMeter(ctx);
 
@@ -105,8 +110,8 @@ void M_Gonio::draw(Ctx& ctx)
     g.rect(c, by - 3 * u, 1, bh + 6 * u, kText, 0.3f);
     tickLabel(ctx, "-1", bl - 6 * u, by - 3 * u, 2);
     tickLabel(ctx, "+1", br + 6 * u, by - 3 * u, 0);
-    g.text(formatCorrelation(fmtBuf, sizeof(fmtBuf), md), c, by + bh + 6 * u, 11 * u,
-           correlationColour(md), 0.9f, 1, 0, 0);
+    figure(ctx, formatCorrelation(fmtBuf, sizeof(fmtBuf), md), c, by + bh + 6 * u, 11 * u,
+           correlationColour(md), 0.9f, 1);
 
     float width = 0;
     for (float b : f.widthBand)
@@ -143,8 +148,8 @@ void M_CorrHist::draw(Ctx& ctx)
     curveFromHist(ctx, pl, pt, pw, ph, -1, 1, correlationOf, historySpan(pw, u), colourAt(p, 0.6f),
                   0.95f, 1.5f);
 
-    g.text(formatCorrelation(fmtBuf, sizeof(fmtBuf), md), pl + pw + 8 * u, y + h / 2 - 10 * u,
-           16 * u, correlationColour(md), 0.95f, 0, 0, 0);
+    figure(ctx, formatCorrelation(fmtBuf, sizeof(fmtBuf), md), pl + pw + 8 * u, y + h / 2 - 10 * u,
+           16 * u, correlationColour(md), 0.95f);
     std::snprintf(fmtBuf, sizeof(fmtBuf), "MIN %+.2f", static_cast<double>(md.correlationMin));
     label(ctx, fmtBuf, pl + pw + 8 * u, y + h / 2 + 10 * u, 8 * u, 0.4f);
 }
@@ -164,8 +169,8 @@ void M_Width::draw(Ctx& ctx)
         std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO --.- dB");
     else
         std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO %+.1f dB", static_cast<double>(mono));
-    g.text(fmtBuf, x + w - m, y + m, 10 * u, monoSumDanger(mono) ? kDanger : kText, 0.6f, 2, 1,
-           1.2f * u);
+    ctx.gfx.text(fmtBuf, x + w - m, y + m, captionPx(10 * u), monoSumDanger(mono) ? kDanger : kText,
+                 0.6f, 2, 1, 1.2f * u);
 
     const float bl = x + m + 52 * u, br = x + w - m, ry = y + m + 22 * u;
     label(ctx, "MONO", bl, ry - 12 * u, 8 * u, 0.3f);

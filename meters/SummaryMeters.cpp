@@ -114,17 +114,17 @@ void M_Dynamics::draw(Ctx& ctx)
 
     const float ny = y + m + 12 * u;
     float cursor = x + m;
-    auto figure = [&](const char* value, RGB c, float a, const char* name, float gap)
+    auto entry = [&](const char* value, RGB c, float a, const char* name, float gap)
     {
-        cursor += g.text(value, cursor, ny, 24 * u, c, a, 0, 0, 0) + 6 * u;
+        cursor += figure(ctx, value, cursor, ny, 24 * u, c, a) + 6 * u;
         cursor += label(ctx, name, cursor, ny + 12 * u, 10 * u, 0.45f) + gap;
     };
     // PSR compares the peak with a short-term level, so it needs one.
-    figure(difference(isAbsent(md.shortTerm) ? -120.0f : md.psr, 1), colourAt(p, 0.5f), 0.95f,
-           "PSR", 18 * u);
-    figure(difference(isAbsent(md.integrated) ? -120.0f : md.plr, 1), kText, 0.92f, "PLR", 18 * u);
-    figure(difference(crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), 1), kText, 0.92f, "CREST",
-           0);
+    entry(difference(isAbsent(md.shortTerm) ? -120.0f : md.psr, 1), colourAt(p, 0.5f), 0.95f, "PSR",
+          18 * u);
+    entry(difference(isAbsent(md.integrated) ? -120.0f : md.plr, 1), kText, 0.92f, "PLR", 18 * u);
+    entry(difference(crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), 1), kText, 0.92f, "CREST",
+          0);
 
     const float px = x + m + 22 * u, pt = y + m + 46 * u;
     const float pw = w - 2 * m - 22 * u, ph = h - 2 * m - 60 * u, pb = pt + ph;
@@ -144,7 +144,7 @@ void M_Status::row(Ctx& ctx, float top, const char* name, bool danger)
 {
     const float u = ctx.ui, m = 16 * u;
     label(ctx, name, ctx.x + m, top + 3 * u, 9 * u, 0.4f);
-    ctx.gfx.text(fmtBuf, ctx.x + ctx.w - m, top, 11 * u, danger ? kDanger : kText, 0.9f, 2, 0, 0);
+    figure(ctx, fmtBuf, ctx.x + ctx.w - m, top, 11 * u, danger ? kDanger : kText, 0.9f, 2);
     ctx.gfx.rect(ctx.x + m, top + 15 * u, ctx.w - 2 * m, 1, kText, 0.06f);
 }
 
@@ -289,7 +289,6 @@ void M_Balance::action(int action, CanvasControls& controls)
 void M_Numbers::draw(Ctx& ctx)
 {
     beginMeter(ctx);
-    Gfx& g = ctx.gfx;
     const MeterData& md = *ctx.meters;
     const Palette& p = *ctx.palette;
     const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
@@ -314,7 +313,7 @@ void M_Numbers::draw(Ctx& ctx)
     {
         const float cx = x + m + (i % grid.columns) * cw;
         const float vy = y + m + (i / grid.columns) * ch + ch / 2 - s / 2;
-        g.text(text.value[i], cx, vy, s, items[i].colour, 0.95f, 0, 0, 0);
+        figure(ctx, text.value[i], cx, vy, s, items[i].colour, 0.95f);
         label(ctx, items[i].name, cx, vy - 14 * u, 9 * u, 0.4f);
     }
 }
