@@ -134,7 +134,10 @@ void Gfx::lineC(const float* pts, const float* cols, int n, float width, bool cl
         nx = -dy / len;
         ny = dx / len;
     };
-    auto offset = [&](int i, float& mx, float& my)
+    // The mitre of joint i, up to twice the width; false past a 120 degree turn, where a mitre
+    // would lie along the segments and thin the line to nothing: there each segment ends square
+    // on its own normal and the two overlap at the joint.
+    auto mitre = [&](int i, float& mx, float& my)
     {
         const int before = closed ? (i + n - 1) % n : std::max(i - 1, 0);
         const int after = closed ? i : std::min(i, n - 2);
@@ -144,33 +147,36 @@ void Gfx::lineC(const float* pts, const float* cols, int n, float width, bool cl
         const float sx = ax + bx, sy = ay + by;
         const float len = std::sqrt(sx * sx + sy * sy);
         if (len < 0.0001f)
-        {
-            mx = ax;
-            my = ay;
-            return;
-        }
+            return false;
         const float ux = sx / len, uy = sy / len;
-        const float scale = 1.0f / std::max(ux * ax + uy * ay, 0.5f);
-        mx = ux * scale;
-        my = uy * scale;
+        const float along = ux * ax + uy * ay;
+        if (along < 0.5f)
+            return false;
+        mx = ux / along;
+        my = uy / along;
+        return true;
     };
 
-    float mx0, my0;
-    offset(0, mx0, my0);
+    float mx0 = 0, my0 = 0;
+    bool mitred0 = mitre(0, mx0, my0);
     for (int s = 0; s < segments; ++s)
     {
         const int i = s, j = (s + 1) % n;
-        float mx1, my1;
-        offset(j, mx1, my1);
+        float mx1 = 0, my1 = 0;
+        const bool mitred1 = mitre(j, mx1, my1);
+        float nx, ny;
+        normal(i, nx, ny);
+        const float sx = mitred0 ? mx0 : nx, sy = mitred0 ? my0 : ny;
+        const float ex = mitred1 ? mx1 : nx, ey = mitred1 ? my1 : ny;
         const float* pi = pts + 2 * i;
         const float* pj = pts + 2 * j;
         const RGB ci { cols[4 * i], cols[4 * i + 1], cols[4 * i + 2] };
         const RGB cj { cols[4 * j], cols[4 * j + 1], cols[4 * j + 2] };
         const float ai = cols[4 * i + 3], aj = cols[4 * j + 3];
-        const float ix0 = pi[0] + mx0 * hw, iy0 = pi[1] + my0 * hw;
-        const float ix1 = pi[0] - mx0 * hw, iy1 = pi[1] - my0 * hw;
-        const float jx0 = pj[0] + mx1 * hw, jy0 = pj[1] + my1 * hw;
-        const float jx1 = pj[0] - mx1 * hw, jy1 = pj[1] - my1 * hw;
+        const float ix0 = pi[0] + sx * hw, iy0 = pi[1] + sy * hw;
+        const float ix1 = pi[0] - sx * hw, iy1 = pi[1] - sy * hw;
+        const float jx0 = pj[0] + ex * hw, jy0 = pj[1] + ey * hw;
+        const float jx1 = pj[0] - ex * hw, jy1 = pj[1] - ey * hw;
         vertex(ix0, iy0, ci, ai, 0, 1, f);
         vertex(jx0, jy0, cj, aj, 0, 1, f);
         vertex(jx1, jy1, cj, aj, 0, -1, f);
@@ -179,6 +185,7 @@ void Gfx::lineC(const float* pts, const float* cols, int n, float width, bool cl
         vertex(ix1, iy1, ci, ai, 0, -1, f);
         mx0 = mx1;
         my0 = my1;
+        mitred0 = mitred1;
     }
 }
 

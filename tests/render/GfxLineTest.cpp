@@ -76,7 +76,7 @@ TEST(GfxLine, OffsetsOfAStraightLineAreHalfWidthPlusFeatherMargin)
     }
 }
 
-TEST(GfxLine, CornersWidenByTheMiterUpToTwiceAndHairpinsKeepTheIncomingNormal)
+TEST(GfxLine, CornersShareTheMiterUpTo120DegreesAndSharperTurnsKeepFullWidth)
 {
     const auto cols = whiteColours(3);
     const float hw = 2.0f * 0.5f + 0.75f;
@@ -84,28 +84,26 @@ TEST(GfxLine, CornersWidenByTheMiterUpToTwiceAndHairpinsKeepTheIncomingNormal)
     {
         const char* name;
         float pts[6];
-        float dirX, dirY; // unit direction of the middle point's offset
-        float length;     // its length in units of hw
+        float endX, endY;     // offset of segment 0's far end, in units of hw
+        float startX, startY; // offset of segment 1's start
     } cases[] = {
-        // Normals (0, 1) and (-1, 0): the miter lies along (-1, 1), sqrt(2) long.
-        { "right angle", { 0, 0, 10, 0, 10, 10 }, -0.70710678f, 0.70710678f, 1.41421356f },
-        // The normals cancel: the arriving segment's normal, unscaled.
-        { "hairpin", { 0, 0, 10, 0, 0, 0 }, 0, 1, 1 },
-        // A 150 degree turn would need a miter of 3.86; it is capped at 2.
-        { "sharp", { 0, 0, 10, 0, 10 - 8.660254f, 5 }, -0.96592583f, 0.25881905f, 2 },
+        // Normals (0, 1) and (-1, 0): both share the miter along (-1, 1), sqrt(2) long.
+        { "right angle", { 0, 0, 10, 0, 10, 10 }, -1, 1, -1, 1 },
+        // Sharper, a miter would lie along the segments and thin the line: each keeps its own
+        // normal at the joint, full width.
+        { "sharp", { 0, 0, 10, 0, 10 - 8.660254f, 5 }, 0, 1, -0.5f, -0.8660254f },
+        { "hairpin", { 0, 0, 10, 0, 0, 0 }, 0, 1, 0, -1 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         Gfx g;
         g.lineC(c.pts, cols.data(), 3, 2.0f, false);
-        // Segment 0's far end (vertex 1) is the middle point's +side.
-        const Vertex v = vertexAt(g, 1);
-        EXPECT_NEAR(v.x - 10, c.dirX * c.length * hw, 1e-3f);
-        EXPECT_NEAR(v.y, c.dirY * c.length * hw, 1e-3f);
-        // Segment 1 starts from the same offset, so the joint has no gap.
-        const Vertex w = vertexAt(g, 6);
-        EXPECT_NEAR(w.x, v.x, 1e-5f);
-        EXPECT_NEAR(w.y, v.y, 1e-5f);
+        // Segment 0's far end (vertex 1) and segment 1's start (vertex 6): the joint's +side.
+        const Vertex v = vertexAt(g, 1), w = vertexAt(g, 6);
+        EXPECT_NEAR(v.x - 10, c.endX * hw, 1e-3f);
+        EXPECT_NEAR(v.y, c.endY * hw, 1e-3f);
+        EXPECT_NEAR(w.x - 10, c.startX * hw, 1e-3f);
+        EXPECT_NEAR(w.y, c.startY * hw, 1e-3f);
     }
 }
