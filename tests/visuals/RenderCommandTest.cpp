@@ -251,6 +251,39 @@ TEST(RenderCommand, ASignalThatEndsTheRunTakesTheUnfinishedFilmWithIt)
     }
 }
 
+// One rule for both tools: a link given as the output stays, and the file it names is replaced.
+TEST(RenderCommand, StillsAndFilmsWriteThroughALinkGivenAsTheOutput)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto music = musicFile(dir);
+    struct Case
+    {
+        juce::String command, name;
+    };
+    const Case cases[] = {
+        { juce::String(LIRN_RENDER_PATH) + " --input " + quoted(music) +
+              " --dur 0.2 --size 64x64 --out ",
+          "film.mp4" },
+        { juce::String(LIRN_STILL_PATH) + " --signal silence --tiles 1 --seconds 0.1 "
+                                          "--size 64x64 --out ",
+          "still.png" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto real = dir.getChildFile("real " + c.name);
+        const auto link = dir.getChildFile("link " + c.name);
+        ASSERT_TRUE(real.replaceWithText("old"));
+        ASSERT_TRUE(real.createSymbolicLink(link, true));
+        const auto line = c.command + quoted(link) + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(line.toRawUTF8()), 0) << c.name;
+        EXPECT_TRUE(link.isSymbolicLink()) << c.name;
+        EXPECT_GT(real.getSize(), 100) << c.name;
+    }
+    EXPECT_EQ(probeFilm(dir.getChildFile("real film.mp4")).size(), 2u);
+    EXPECT_TRUE(juce::ImageFileFormat::loadFrom(dir.getChildFile("real still.png")).isValid());
+}
+
 TEST(RenderCommand, ASlowEncoderCostsNoFrame)
 {
     ScratchFolder scratch;
@@ -315,6 +348,8 @@ TEST(RenderCommand, FailuresSayWhyInOneLineAndKeepTheLastFilm)
         { in + out + " --fps fast", 64, "lirn-render: " },
         { in + out + " --size 100", 64, "lirn-render: " },
         { in + out + " --tiles 1,x", 64, "lirn-render: " },
+        { in + out + " --tiles 999", 64, "lirn-render: " },
+        { in + out + " --tiles 100,-2", 64, "lirn-render: " },
         { in + out + " --preset nothing-like-it", 64, "lirn-render: " },
         { in + out + " --palette 99", 64, "lirn-render: " },
         { in + out + " --bogus 1", 64, "lirn-render: " },

@@ -63,6 +63,11 @@ TEST(StillCommand, ExitStatuses)
         { "--signal sine:0:-6 --tiles 1 --out " + out, 2 },
         { "--signal pink --tiles 1 --out " + out, 2 },
         { "--signal silence --tiles 1,x --out " + out, 2 },
+        // Ids typed here that name no content (stored state would show the fallback visual).
+        { "--signal silence --tiles 999 --out " + out, 2 },
+        { "--signal silence --tiles 42 --out " + out, 2 },
+        { "--signal silence --tiles 1,114 --out " + out, 2 },
+        { "--signal silence --tiles -2 --out " + out, 2 },
         { "--signal silence --tiles 1,2,3,4,5,6,7,8,9,10 --out " + out, 2 },
         { "--signal silence --tiles 1 --size 1100by680 --out " + out, 2 },
         { "--signal silence --tiles 1 --size 0x680 --out " + out, 2 },

@@ -126,16 +126,8 @@ Parsed parseArguments(const juce::StringArray& args)
     }
     if (tiles.isNotEmpty())
     {
-        o.tiles.clear();
-        for (const auto& token : juce::StringArray::fromTokens(tiles, ",", ""))
-        {
-            int id = 0;
-            if (! parseInteger(token, id))
-                return fail(Parsed::Status::usage, "bad tile id \"" + token.trim() + "\"");
-            o.tiles.push_back(id);
-        }
-        if (o.tiles.empty() || o.tiles.size() > static_cast<size_t>(kMaxTiles))
-            return fail(Parsed::Status::usage, "give 1 to 9 tile ids");
+        if (juce::String why; ! still::parseTileIds(tiles, o.tiles, why))
+            return fail(Parsed::Status::usage, why);
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
     }
     else if (preset.isEmpty())

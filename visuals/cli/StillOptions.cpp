@@ -1,5 +1,6 @@
 #include "StillOptions.h"
 
+#include "Contents.h"
 #include "Layouts.h"
 
 #include <cerrno>
@@ -13,6 +14,16 @@ namespace
 {
 constexpr int kMaxSide = 8192;
 constexpr double kMaxSeconds = 3600.0;
+// The id that leaves a tile empty.
+constexpr int kEmptyTile = -1;
+
+// A visual's or a meter's own id, or the empty tile: not the fallback an unknown id would show.
+bool namesContent(int id)
+{
+    const auto& contents = allContents();
+    return id == kEmptyTile || contents.visuals.find(id) != nullptr ||
+           contents.meters.find(id) != nullptr;
+}
 
 Parsed fail(Parsed::Status status, juce::String message)
 {
@@ -45,6 +56,27 @@ bool parseInteger(const juce::String& text, int& value)
     if (end != s.c_str() + s.size() || errno != 0 || v < INT_MIN || v > INT_MAX)
         return false;
     value = static_cast<int>(v);
+    return true;
+}
+
+bool parseTileIds(const juce::String& text, std::vector<int>& ids, juce::String& error)
+{
+    ids.clear();
+    for (const auto& token : juce::StringArray::fromTokens(text, ",", ""))
+    {
+        int id = 0;
+        if (! parseInteger(token, id) || ! namesContent(id))
+        {
+            error = "bad tile id \"" + token.trim() + "\"";
+            return false;
+        }
+        ids.push_back(id);
+    }
+    if (ids.empty() || ids.size() > static_cast<size_t>(kMaxTiles))
+    {
+        error = "give 1 to 9 tile ids";
+        return false;
+    }
     return true;
 }
 
@@ -130,15 +162,8 @@ Parsed parseArguments(const juce::StringArray& args)
     if (! (o.seconds > 0.0 && o.seconds <= kMaxSeconds))
         return fail(Parsed::Status::usage, "--seconds must be above 0 and at most 3600");
 
-    for (const auto& token : juce::StringArray::fromTokens(tiles, ",", ""))
-    {
-        int id = 0;
-        if (! parseInteger(token, id))
-            return fail(Parsed::Status::badValue, "bad tile id \"" + token.trim() + "\"");
-        o.tiles.push_back(id);
-    }
-    if (o.tiles.empty() || o.tiles.size() > static_cast<size_t>(kMaxTiles))
-        return fail(Parsed::Status::badValue, "give 1 to 9 tile ids");
+    if (juce::String why; ! parseTileIds(tiles, o.tiles, why))
+        return fail(Parsed::Status::badValue, why);
     if (o.layout == -1)
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
 

@@ -45,6 +45,11 @@ bool parseNumber(const juce::String& text, double& value);
 /** A whole number that fits an int, the whole text; false for anything else. */
 bool parseInteger(const juce::String& text, int& value);
 
+/** 1 to 9 comma-separated tile ids, each a content's id or -1 for an empty tile; false with
+    `error` set for anything else. An id typed here that names no content is refused, where a
+    stored one would show the fallback visual. */
+bool parseTileIds(const juce::String& text, std::vector<int>& ids, juce::String& error);
+
 Parsed parseArguments(const juce::StringArray& args);
 
 const char* usageText();
