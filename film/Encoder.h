@@ -10,7 +10,6 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 
 namespace lirnfilm
 {
@@ -67,7 +66,6 @@ private:
     AVStream *videoStream = nullptr, *audioStream = nullptr;
     AVFrame *videoFrame = nullptr, *audioFrame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
     bool headerWritten = false;
     int64_t lastVideoTicks = -1;
     // Audio waiting for a whole encoder frame, de-interleaved, and the sample frame it ends at.
