@@ -22,7 +22,7 @@ inline ChannelColours channelColours(const Palette& p)
     { return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b); };
     ChannelColours best { stops[0], stops[2] };
     float widest = apart(stops[0], stops[2]);
-    for (const auto [i, j] : { std::pair { 0, 1 }, std::pair { 1, 2 } })
+    for (const auto& [i, j] : { std::pair { 0, 1 }, std::pair { 1, 2 } })
         if (apart(stops[i], stops[j]) > widest)
         {
             widest = apart(stops[i], stops[j]);

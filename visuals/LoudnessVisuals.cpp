@@ -108,7 +108,10 @@ void V_River::draw(Ctx& ctx)
         add(ctx.x + ctx.w * static_cast<float>(k) / 60.0f, yOf(T));
     strokeOne(g, colour(ctx, 0.85f), 0.35f, lw, false);
     std::snprintf(label, sizeof(label), "%s  %.0f", row.name, static_cast<double>(T));
-    caption(ctx, label, ctx.x + ctx.w - 10.0f * ui, yOf(T) - 14.0f * ui, 0.4f, 2);
+    // On the side of the line away from the newest loudness, so the river never covers it.
+    const bool louder = ! isAbsent(md.shortTerm) && md.shortTerm > T;
+    caption(ctx, label, ctx.x + ctx.w - 10.0f * ui,
+            louder ? yOf(T) + 5.0f * ui : yOf(T) - 5.0f * ui - captionSize(ctx), 0.4f, 2);
 
     const int n = static_cast<int>(md.history.size());
     if (n < 2)

@@ -1,7 +1,9 @@
 // The framework pieces that several visuals share: histories, band sampling, automatic gain and
 // the 3-D view.
+#include "Alarm.h"
 #include "AutoGain.h"
 #include "BandSampling.h"
+#include "ChannelColours.h"
 #include "History.h"
 #include "Projection.h"
 #include "VisualBase.h"
@@ -126,5 +128,22 @@ TEST(Clock, PhasesAdvanceByTheirRateAfterThirtyDaysAsAtTheStart)
         ASSERT_LT(std::fabs(next), kTwoPi);
         ASSERT_NEAR(std::remainder(next - phase, kTwoPi), 0.002f, 1e-5f) << frame;
         phase = next;
+    }
+}
+
+TEST(PaletteColours, AlarmsAndChannelsStandApartInEveryPalette)
+{
+    auto apart = [](RGB a, RGB b)
+    { return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b); };
+    for (const Palette& p : kPalettes)
+    {
+        SCOPED_TRACE(p.name);
+        // Over is far from the colours the normal readings take, 0.55 to 0.95.
+        const RGB alarm = alarmColour(p);
+        EXPECT_GT(apart(alarm, colourAt(p, 0.9f)), 0.3f);
+        EXPECT_GT(apart(alarm, colourAt(p, 0.95f)), 0.3f);
+        EXPECT_GT(apart(alarm, colourAt(p, 0.55f)), 0.2f);
+        const ChannelColours lr = channelColours(p);
+        EXPECT_GT(apart(lr.left, lr.right), 0.08f);
     }
 }
