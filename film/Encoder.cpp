@@ -21,8 +21,6 @@ namespace
 {
 // The encoder's time base: video times are counted in 1/600 s.
 constexpr AVRational kVideoTimeBase { 1, 600 };
-// A hole in the audio longer than this many seconds is not filled with silence.
-constexpr int64_t kMaxGapSeconds = 10;
 // The rates AAC takes up to the one the rest are resampled to.
 constexpr int kAacRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
 constexpr int kAacTopRate = 48000;
@@ -254,20 +252,17 @@ std::string Encoder::audio(const float* interleaved, int frames, int64_t startFr
 {
     if (frames <= 0)
         return {};
-    if (startFrame > audioEnd && startFrame - audioEnd <= kMaxGapSeconds * settings.sampleRate)
+    // A gap of any length is silence in its place, so the audio never slides ahead of the
+    // video; it is encoded a chunk at a time, each before the next, so it costs no memory.
+    while (audioEnd < startFrame)
     {
-        // Silence a chunk at a time, each encoded before the next.
-        while (audioEnd < startFrame)
-        {
-            const int n =
-                static_cast<int>(std::min<int64_t>(startFrame - audioEnd, kSilenceFrames));
-            auto error = appendAudio(kSilence, n);
-            if (error.empty())
-                error = encodePendingAudio(false);
-            if (! error.empty())
-                return error;
-            audioEnd += n;
-        }
+        const int n = static_cast<int>(std::min<int64_t>(startFrame - audioEnd, kSilenceFrames));
+        auto error = appendAudio(kSilence, n);
+        if (error.empty())
+            error = encodePendingAudio(false);
+        if (! error.empty())
+            return error;
+        audioEnd += n;
     }
     // A chunk that overlaps what is already written keeps only its new part.
     const int skip = static_cast<int>(std::clamp<int64_t>(audioEnd - startFrame, 0, frames));

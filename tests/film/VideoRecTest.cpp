@@ -1,4 +1,5 @@
 #include "VideoRec.h"
+#include "Encoder.h"
 #include "FilmProbe.h"
 #include "Signals.h"
 
@@ -215,6 +216,43 @@ TEST(VideoRec, AacTakesEverySourceRateAndTheToneKeepsItsPitchAndLevel)
         }
         EXPECT_NEAR(20.0 * std::log10(std::sqrt(4.0 * sum / double(to - from))), -20.0, 0.2);
         EXPECT_NEAR(crossings, 1000, 2);
+    }
+}
+
+TEST(VideoRec, AGapInTheAudioOfAnyLengthIsSilenceInItsPlace)
+{
+    // A second of tone, a gap (audio a live film's writer could not take), another second.
+    const auto tone = sine(kRate, 1000.0, gainOf(-20.0), 1.0);
+    std::vector<float> interleaved;
+    for (float v : tone)
+        interleaved.insert(interleaved.end(), { v, v });
+    // The peak level of a tone from its mean square, in a stretch of the decoded audio.
+    const auto levelDb = [](const std::vector<float>& s, double from, double to)
+    {
+        double sum = 0.0;
+        const auto a = 2 * static_cast<size_t>(from * kRate),
+                   b = 2 * static_cast<size_t>(to * kRate);
+        for (size_t i = a; i < b && i < s.size(); ++i)
+            sum += s[i] * s[i];
+        return 10.0 * std::log10(2.0 * sum / double(b - a) + 1e-12);
+    };
+    ScratchFolder scratch;
+    for (const double gap : { 2.0, 12.0, 100.0 })
+    {
+        SCOPED_TRACE(gap);
+        const auto path = scratch.folder.getChildFile(juce::String(gap) + ".mp4").getFullPathName();
+        lirnfilm::Encoder encoder;
+        ASSERT_EQ(encoder.open(path.toStdString(), { 64, 64, 30, 48000, true }), "");
+        const int frames = static_cast<int>(tone.size());
+        ASSERT_EQ(encoder.audio(interleaved.data(), frames, 0), "");
+        const auto second = static_cast<int64_t>((1.0 + gap) * kRate);
+        ASSERT_EQ(encoder.audio(interleaved.data(), frames, second), "");
+        ASSERT_EQ(encoder.finish(), "");
+        const auto decoded = decodeFilmAudio(juce::File(path));
+        EXPECT_NEAR(decoded.size() / 2 / kRate, gap + 2.0, 0.05);
+        EXPECT_NEAR(levelDb(decoded, 0.25, 0.75), -20.0, 0.3);
+        EXPECT_LT(levelDb(decoded, 1.25, 0.75 + gap), -80.0);
+        EXPECT_NEAR(levelDb(decoded, gap + 1.25, gap + 1.75), -20.0, 0.3);
     }
 }
 
