@@ -83,6 +83,12 @@ void V_Target::draw(Ctx& ctx)
         }
     }
 
+    // A quiet mix shrinks the rings into the readout: a plate of the background keeps it clear.
+    setAdditive(g, false);
+    const float plate = std::min(0.9f * R, 56.0f * ui);
+    g.rect(cx - plate, cy - 14.0f * ui, 2.0f * plate, 30.0f * ui + captionSize(ctx),
+           ctx.palette->bg, 0.9f);
+    setAdditive(g, true);
     formatFigure(label, sizeof(label), "%.1f", md.shortTerm, "--.-");
     figure(ctx, label, cx, cy - 12.0f * ui, 22.0f * ui, 0.95f, 0.9f);
     std::snprintf(label, sizeof(label), "%s  %.0f LUFS", row.name, static_cast<double>(T));

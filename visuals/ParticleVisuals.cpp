@@ -195,8 +195,10 @@ void V_Nebula::draw(Ctx& ctx)
     for (Pt& d : dots)
     {
         const float a = f.bandLevel[d.band];
-        const float theta = 2.2f * std::cos(2.7f * d.v - t15) + 2.2f * std::sin(3.1f * d.u + t2) +
-                            0.03f * static_cast<float>(d.band);
+        // One period across the tile each way: the field is the same on both sides of the wrap,
+        // so dots do not gather in seams at the edges.
+        const float theta = 2.2f * std::cos(kTwoPi * d.v - t15) +
+                            2.2f * std::sin(kTwoPi * d.u + t2) + 0.03f * static_cast<float>(d.band);
         const float s = (0.14f * a + 0.015f) * ctx.dt;
         d.u += s * std::cos(theta);
         d.v += s * std::sin(theta) * aspect;
