@@ -85,10 +85,12 @@ void V_Horizon::draw(Ctx& ctx)
 
     static const char* const names[kHorizonBands] = { "SUB",    "LOW",  "LO MID", "MID",
                                                       "HI MID", "HIGH", "AIR" };
-    // One size for all, small enough that the widest fits between its neighbours.
+    // One size for all, small enough that the widest fits between its neighbours; in the strip
+    // above the plot's highest reach, where the curve never runs.
     const float fit = captionFit(ctx, "LO MID", W / 6.0f - 3.0f * ctx.ui);
+    const float namesY = std::max(ctx.y + 6.0f * ctx.ui, Yb - H - 8.0f * ctx.ui - captionSize(ctx));
     for (int k = 0; k < kHorizonBands; ++k)
-        caption(ctx, names[k], L + static_cast<float>(k) * W / 6.0f, Yw + 10.0f * ctx.ui, 0.35f,
+        caption(ctx, names[k], L + static_cast<float>(k) * W / 6.0f, namesY, 0.35f,
                 k == 0 ? 0 : (k == kHorizonBands - 1 ? 2 : 1), fit);
 }
 
