@@ -14,9 +14,8 @@ namespace
 juce::File scratchFolder()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile(juce::String("lirn-still-") + info->name())
-                   .getNonexistentSibling();
+    // A fresh random name: a folder left by an earlier run never gives a name the shell splits.
+    auto dir = juce::File::createTempFile(juce::String(".lirn-still-") + info->name());
     dir.createDirectory();
     return dir;
 }
