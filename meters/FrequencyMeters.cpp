@@ -66,11 +66,14 @@ void M_Spectrum::draw(Ctx& ctx)
     const float L = x + m, W = w - 2 * m - 26 * u, T = y + m + 14 * u, H = h - 2 * m - 28 * u;
     const float B = T + H;
 
+    LabelRow row;
     for (int i = 0; i < 8; ++i)
     {
         const float fx = L + frequencyPosition(kGridHz[i]) * W;
         g.rect(fx, T, 1, H, kText, 0.08f);
-        label(ctx, kGridNames[i], fx, B + 6 * u, 9 * u, 0.4f, 1);
+        const float half = labelWidth(ctx, kGridNames[i], 9 * u) / 2;
+        if (row.take(fx - half, fx + half, 4 * u))
+            label(ctx, kGridNames[i], fx, B + 6 * u, 9 * u, 0.4f, 1);
     }
     for (float v : kLevelGrid)
     {
@@ -104,7 +107,7 @@ void M_Spectrum::draw(Ctx& ctx)
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.1f DB/OCT", static_cast<double>(s));
     else
         std::snprintf(fmtBuf, sizeof(fmtBuf), "FLAT");
-    label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.5f, 2);
+    label(ctx, fmtBuf, x + w - m, cornerY(ctx, "SPECTRUM", fmtBuf, m), 10 * u, 0.5f, 2);
     ctx.hit(x + w - m - 90 * u, y, 90 * u + m, 30 * u, kActionNextOption);
 }
 

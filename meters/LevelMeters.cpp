@@ -11,7 +11,8 @@ namespace lirn
 namespace
 {
 constexpr float kLevelTicks[] = { 0, -6, -12, -18, -24, -36, -48, -60 };
-constexpr float kTruePeakTicks[] = { -36, -24, -18, -12, -6, -3, 0, 3 };
+// In the order they keep their labels when the scale is crowded.
+constexpr float kTruePeakTicks[] = { 0, -36, -12, -24, -6, 3, -18, -3 };
 } // namespace
 
 void M_Level::draw(Ctx& ctx)
@@ -84,12 +85,17 @@ void M_TruePeak::draw(Ctx& ctx)
     const float readoutY = y + 16 * u + 14 * u;
     const float adv = figure(ctx, reading(m.truePeakMax, 2), x + 16 * u, readoutY, s,
                              truePeakColour(m.truePeakMax), 0.95f);
-    label(ctx, "dBTP MAX", x + 16 * u + adv + 8 * u, readoutY + 0.55f * s, 10 * u, 0.45f);
+    // The unit goes under the figure when the tile is too narrow for it beside.
+    if (x + 16 * u + adv + 8 * u + labelWidth(ctx, "dBTP MAX", 10 * u) <= x + w - 16 * u)
+        label(ctx, "dBTP MAX", x + 16 * u + adv + 8 * u, readoutY + 0.55f * s, 10 * u, 0.45f);
+    else
+        label(ctx, "dBTP MAX", x + 16 * u, readoutY + 1.05f * s, 10 * u, 0.45f);
 
     if (m.truePeakOvers > 0)
     {
-        label(ctx, formatOvers(fmtBuf, sizeof(fmtBuf), m.truePeakOvers), x + w - 16 * u, y + 16 * u,
-              10 * u, 0.8f, 2);
+        formatOvers(fmtBuf, sizeof(fmtBuf), m.truePeakOvers);
+        label(ctx, fmtBuf, x + w - 16 * u, cornerY(ctx, "TRUE PEAK", fmtBuf, 16 * u), 10 * u, 0.8f,
+              2);
     }
 
     const float bh = std::clamp(0.1f * h, 6 * u, 26 * u);
@@ -99,12 +105,15 @@ void M_TruePeak::draw(Ctx& ctx)
     const float sw = (x + w - 16 * u) - sx;
     auto xOf = [&](float v) { return truePeakX(v, sx, sw); };
 
+    LabelRow row;
     for (float v : kTruePeakTicks)
     {
         const float px = xOf(v);
         g.rect(px, yL - 4 * u, 1, (yR + bh + 4 * u) - (yL - 4 * u), kText, 0.1f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
-        tickLabel(ctx, fmtBuf, px, yR + bh + 8 * u, 1);
+        const float half = figureWidth(ctx, fmtBuf, 9 * u) / 2;
+        if (row.take(px - half, px + half, 4 * u))
+            tickLabel(ctx, fmtBuf, px, yR + bh + 8 * u, 1);
     }
 
     const Target& target = targetAt(m.targetIndex);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace lirn
@@ -57,11 +58,19 @@ void M_Loudness::draw(Ctx& ctx)
         figure(ctx, reading(b.value, 1), bx, vy, size, b.colour, b.alpha);
     }
 
-    const float sy = tall ? y + m + 3 * rs : y + m + 14 * u + 1.25f * size;
+    float sy = tall ? y + m + 3 * rs : y + m + 14 * u + 1.25f * size;
     const float valueSize = 11 * u;
     float cursor = x + m;
+    // A stat that would run off the tile starts a new line.
     auto stat = [&](const char* name, const char* value)
     {
+        const float width =
+            labelWidth(ctx, name, 10 * u) + 5 * u + figureWidth(ctx, value, valueSize);
+        if (cursor > x + m && cursor + width > x + w - m)
+        {
+            cursor = x + m;
+            sy += captionPx(valueSize) + 6 * u;
+        }
         cursor += label(ctx, name, cursor, sy + 2 * u, 10 * u, 0.45f) + 5 * u;
         cursor += figure(ctx, value, cursor, sy, valueSize, kText, 0.92f) + 14 * u;
     };
@@ -87,7 +96,10 @@ void M_Loudness::draw(Ctx& ctx)
         {
             const float d = md.integrated - target.lufs;
             std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f LU", static_cast<double>(d));
-            figure(ctx, fmtBuf, tx, ty, 11 * u, targetDiffColour(p, d), 1.0f);
+            // Too narrow for one line: the difference sits above the target.
+            const bool above = tx + figureWidth(ctx, fmtBuf, 11 * u) > x + w - m;
+            figure(ctx, fmtBuf, above ? x + m : tx, above ? ty - captionPx(11 * u) - 4 * u : ty,
+                   11 * u, targetDiffColour(p, d), 1.0f);
         }
     }
     ctx.hit(x, ty - 8 * u, w, 30 * u, kActionNextTarget);
@@ -121,7 +133,7 @@ void M_LoudHist::draw(Ctx& ctx)
 
     const int count = historySpan(pw, u);
     std::snprintf(fmtBuf, sizeof(fmtBuf), "LAST %.0f S", count / 10.0);
-    label(ctx, fmtBuf, x + w - 16 * u, y + 16 * u, 10 * u, 0.35f, 2);
+    label(ctx, fmtBuf, x + w - 16 * u, cornerY(ctx, "LOUDNESS", fmtBuf, 16 * u), 10 * u, 0.35f, 2);
 
     for (float v : kHistGrid)
     {
@@ -131,6 +143,7 @@ void M_LoudHist::draw(Ctx& ctx)
     }
 
     const Target& target = targetAt(md.targetIndex);
+    const float targetLabelY = yOf(target.lufs) - 6 * u;
     if (targetExists(target))
     {
         const float ly = yOf(target.lufs);
@@ -146,8 +159,13 @@ void M_LoudHist::draw(Ctx& ctx)
     {
         const float ly = yOf(md.integrated);
         g.rect(px, ly, pw, 1.5f * u, colourAt(p, 0.95f), 0.7f);
-        figure(ctx, reading(md.integrated, 1), px + pw + 6 * u, ly - 6 * u, 10 * u,
-               colourAt(p, 0.95f), 0.9f);
+        // Near the target the figure steps above or below "TARGET" instead of over it.
+        const float step = captionPx(10 * u) + 2 * u;
+        float fy = ly - 6 * u;
+        if (targetExists(target) && std::fabs(fy - targetLabelY) < step)
+            fy = md.integrated >= target.lufs ? targetLabelY - step : targetLabelY + step;
+        figure(ctx, reading(md.integrated, 1), px + pw + 6 * u, fy, 10 * u, colourAt(p, 0.95f),
+               0.9f);
     }
     if (! isAbsent(md.shortTerm))
         g.dot(px + pw, yOf(md.shortTerm), 2.5f * u, colourAt(p, 0.65f), 1.0f);

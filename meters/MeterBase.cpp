@@ -196,9 +196,58 @@ RGB barColour(const Palette& p, float t)
     return { k * c.r, k * c.g, k * c.b };
 }
 
+bool LabelRow::take(float l, float r, float gap)
+{
+    if (count == kMaxSpans)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (l < right[i] + gap && r > left[i] - gap)
+            return false;
+    left[count] = l;
+    right[count] = r;
+    ++count;
+    return true;
+}
+
 float captionPx(float size)
 {
     return std::max(size, kMeterMinTextPx);
+}
+
+namespace
+{
+float textWidth(const Gfx& g, const char* s, float size, int font, float tracking)
+{
+    const Gfx::FontMetrics& f = g.fonts[font];
+    float width = 0.0f;
+    for (const char* p = s; *p != 0; ++p)
+    {
+        const auto code = static_cast<unsigned char>(*p);
+        width += f.glyphs[(code >= 32 && code <= 126 ? code : '?') - 32].advance * size / f.height +
+                 tracking;
+    }
+    return width;
+}
+} // namespace
+
+float MBase::cornerY(const Ctx& ctx, const char* titleText, const char* text, float margin)
+{
+    const float s = 10 * ctx.ui;
+    const bool fits =
+        labelWidth(ctx, titleText, s) + 8 * ctx.ui + labelWidth(ctx, text, s) <= ctx.w - 2 * margin;
+    return ctx.y + margin + (fits ? 0.0f : captionPx(s) + 2 * ctx.ui);
+}
+
+float MBase::labelWidth(const Ctx& ctx, const char* s, float size)
+{
+    const float px = captionPx(size);
+    return textWidth(ctx.gfx, s, px, 1, 1.2f * ctx.ui * px / size);
+}
+
+float MBase::figureWidth(const Ctx& ctx, const char* s, float size)
+{
+    const float px = captionPx(size);
+    return textWidth(ctx.gfx, s, px, px < kPlainZeroPx ? 1 : 0, 0);
 }
 
 void MBase::title(Ctx& ctx, const char* s, float margin)

@@ -102,6 +102,17 @@ const char* formatCorrelation(char* buf, size_t size, const MeterData& md);
 /** Correlation readout colour: danger when live and negative. */
 RGB correlationColour(const MeterData& md);
 
+/** The spans taken on one row of labels: a label that would come within `gap` of one gives way,
+    so crowded scales drop labels instead of running them together. */
+struct LabelRow
+{
+    static constexpr int kMaxSpans = 16;
+    float left[kMaxSpans] {}, right[kMaxSpans] {};
+    int count = 0;
+    /** Takes [l, r] and returns true when it keeps `gap` from every span taken. */
+    bool take(float l, float r, float gap);
+};
+
 /** What the hit regions of meters do when clicked. */
 enum MeterAction
 {
@@ -139,6 +150,13 @@ protected:
         (see kPlainZeroPx); returns its advance. */
     static float figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,
                         int align = 0);
+    /** Top of a 10u label right aligned in the title's row, or of the row below when the two
+        would meet. */
+    static float cornerY(const Ctx& ctx, const char* titleText, const char* text, float margin);
+    /** Width of s as label() draws it. */
+    static float labelWidth(const Ctx& ctx, const char* s, float size);
+    /** Width of s as figure() draws it. */
+    static float figureWidth(const Ctx& ctx, const char* s, float size);
     /** Formats a reading into fmtBuf (see formatReading). */
     const char* reading(float v, int decimals);
     /** Formats a difference into fmtBuf (see formatDifference). */

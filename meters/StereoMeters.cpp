@@ -121,7 +121,7 @@ void M_Gonio::draw(Ctx& ctx)
     else
         std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH %.0f%%",
                       static_cast<double>(width / Features::kWidthBands * 100));
-    label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.45f, 2);
+    label(ctx, fmtBuf, x + w - m, cornerY(ctx, "GONIOMETER", fmtBuf, m), 10 * u, 0.45f, 2);
     title(ctx, "GONIOMETER", m);
 }
 
@@ -169,12 +169,20 @@ void M_Width::draw(Ctx& ctx)
         std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO --.- dB");
     else
         std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO %+.1f dB", static_cast<double>(mono));
-    ctx.gfx.text(fmtBuf, x + w - m, y + m, captionPx(10 * u), monoSumDanger(mono) ? kDanger : kText,
-                 0.6f, 2, 1, 1.2f * u);
+    const float headerY = cornerY(ctx, "STEREO WIDTH", fmtBuf, m);
+    ctx.gfx.text(fmtBuf, x + w - m, headerY, captionPx(10 * u),
+                 monoSumDanger(mono) ? kDanger : kText, 0.6f, 2, 1, 1.2f * u);
 
-    const float bl = x + m + 52 * u, br = x + w - m, ry = y + m + 22 * u;
-    label(ctx, "MONO", bl, ry - 12 * u, 8 * u, 0.3f);
-    label(ctx, "WIDE", br, ry - 12 * u, 8 * u, 0.3f, 2);
+    // The band names and the MONO / WIDE ends keep clear of each other and of the header at
+    // the smallest text size.
+    float names = 0;
+    for (const char* name : kWidthNames)
+        names = std::max(names, labelWidth(ctx, name, 9 * u));
+    const float bl = x + m + std::max(52 * u, names + 6 * u), br = x + w - m;
+    const float ends = headerY + captionPx(10 * u) + 4 * u;
+    const float ry = std::max(y + m + 22 * u, ends + captionPx(8 * u) + 2 * u);
+    label(ctx, "MONO", bl, ends, 8 * u, 0.3f);
+    label(ctx, "WIDE", br, ends, 8 * u, 0.3f, 2);
     const float rp = (y + h - m - ry) / Features::kWidthBands;
     const float bt = std::min(12 * u, rp / 2);
     for (int i = 0; i < Features::kWidthBands; ++i)
@@ -231,7 +239,7 @@ void M_Scope::draw(Ctx& ctx)
     title(ctx, "OSCILLOSCOPE", m);
     // The label names the window drawn, which the sample cap shortens at high rates.
     std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f MS", n * 1000.0 / f.sampleRate);
-    label(ctx, fmtBuf, x + w - m, y + m, 10 * u, 0.5f, 2);
+    label(ctx, fmtBuf, x + w - m, cornerY(ctx, "OSCILLOSCOPE", fmtBuf, m), 10 * u, 0.5f, 2);
     ctx.hit(x + w - m - 60 * u, y, 60 * u + m, 30 * u, kActionNextOption);
 }
 

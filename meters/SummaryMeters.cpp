@@ -21,6 +21,9 @@ const float kBalanceGuides[kGenres][kBalanceBands] = {
 
 namespace
 {
+// What narrow tiles print under the bands when the full names would run together.
+constexpr const char* kBalanceShortNames[kBalanceBands] = { "SUB", "LOW", "LM", "MID",
+                                                            "HM",  "HI",  "AIR" };
 constexpr float kBandEdges[kBalanceBands + 1] = { 20, 60, 150, 400, 1500, 4000, 10000, 20000 };
 constexpr float kPsrGrid[] = { 0, 6, 12, 18, 24 };
 constexpr float kBalanceGrid[] = { -12, -6, 0, 6, 12 };
@@ -112,22 +115,47 @@ void M_Dynamics::draw(Ctx& ctx)
     const float m = 16 * u;
     title(ctx, "DYNAMICS", m);
 
-    const float ny = y + m + 12 * u;
-    float cursor = x + m;
-    auto entry = [&](const char* value, RGB c, float a, const char* name, float gap)
+    const struct
     {
-        cursor += figure(ctx, value, cursor, ny, 24 * u, c, a) + 6 * u;
-        cursor += label(ctx, name, cursor, ny + 12 * u, 10 * u, 0.45f) + gap;
+        float value;
+        RGB colour;
+        float alpha;
+        const char* name;
+    } entries[] = {
+        // PSR compares the peak with a short-term level, so it needs one.
+        { isAbsent(md.shortTerm) ? -120.0f : md.psr, colourAt(p, 0.5f), 0.95f, "PSR" },
+        { isAbsent(md.integrated) ? -120.0f : md.plr, kText, 0.92f, "PLR" },
+        { crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), kText, 0.92f, "CREST" },
     };
-    // PSR compares the peak with a short-term level, so it needs one.
-    entry(difference(isAbsent(md.shortTerm) ? -120.0f : md.psr, 1), colourAt(p, 0.5f), 0.95f, "PSR",
-          18 * u);
-    entry(difference(isAbsent(md.integrated) ? -120.0f : md.plr, 1), kText, 0.92f, "PLR", 18 * u);
-    entry(difference(crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), 1), kText, 0.92f, "CREST",
-          0);
+    char values[3][16];
+    float widths[3], total = 0;
+    const float gap = 18 * u;
+    for (int i = 0; i < 3; ++i)
+    {
+        formatDifference(values[i], sizeof(values[i]), entries[i].value, 1);
+        widths[i] =
+            figureWidth(ctx, values[i], 24 * u) + 6 * u + labelWidth(ctx, entries[i].name, 10 * u);
+        total += widths[i] + (i < 2 ? gap : 0);
+    }
+    // A narrow tile shrinks the figures a little, then wraps the row.
+    const float shrink = std::clamp((w - 2 * m) / total, 0.6f, 1.0f), size = 24 * u * shrink;
+    float ny = y + m + 12 * u, cursor = x + m;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float width =
+            figureWidth(ctx, values[i], size) + 6 * u + labelWidth(ctx, entries[i].name, 10 * u);
+        if (cursor > x + m && cursor + width > x + w - m)
+        {
+            cursor = x + m;
+            ny += captionPx(size) + 4 * u;
+        }
+        cursor +=
+            figure(ctx, values[i], cursor, ny, size, entries[i].colour, entries[i].alpha) + 6 * u;
+        cursor += label(ctx, entries[i].name, cursor, ny + 0.5f * size, 10 * u, 0.45f) + gap;
+    }
 
-    const float px = x + m + 22 * u, pt = y + m + 46 * u;
-    const float pw = w - 2 * m - 22 * u, ph = h - 2 * m - 60 * u, pb = pt + ph;
+    const float px = x + m + 22 * u, pt = std::max(y + m + 46 * u, ny + captionPx(size) + 10 * u);
+    const float pw = w - 2 * m - 22 * u, pb = y + h - m - 14 * u, ph = pb - pt;
     for (float v : kPsrGrid)
     {
         const float gy = pb - v / 24 * ph;
@@ -140,12 +168,19 @@ void M_Dynamics::draw(Ctx& ctx)
     label(ctx, "PEAK TO SHORT-TERM, LU", x + w - m, pb + 6 * u, 8 * u, 0.3f, 2);
 }
 
-void M_Status::row(Ctx& ctx, float top, const char* name, bool danger)
+bool M_Status::rowWraps(const Ctx& ctx, const char* name) const
 {
-    const float u = ctx.ui, m = 16 * u;
+    const float u = ctx.ui;
+    return labelWidth(ctx, name, 9 * u) + 8 * u + figureWidth(ctx, fmtBuf, 11 * u) > ctx.w - 32 * u;
+}
+
+void M_Status::row(Ctx& ctx, float top, const char* name, bool danger, bool wraps)
+{
+    const float u = ctx.ui, m = 16 * u, pitch = 17 * u;
     label(ctx, name, ctx.x + m, top + 3 * u, 9 * u, 0.4f);
-    figure(ctx, fmtBuf, ctx.x + ctx.w - m, top, 11 * u, danger ? kDanger : kText, 0.9f, 2);
-    ctx.gfx.rect(ctx.x + m, top + 15 * u, ctx.w - 2 * m, 1, kText, 0.06f);
+    const float vy = wraps ? top + pitch : top;
+    figure(ctx, fmtBuf, ctx.x + ctx.w - m, vy, 11 * u, danger ? kDanger : kText, 0.9f, 2);
+    ctx.gfx.rect(ctx.x + m, vy + 15 * u, ctx.w - 2 * m, 1, kText, 0.06f);
 }
 
 void M_Status::draw(Ctx& ctx)
@@ -163,12 +198,15 @@ void M_Status::draw(Ctx& ctx)
     const float pitch = 17 * u, end = y + h - m;
     // Each row formats its value into fmtBuf first; the first row that does not fit ends the
     // list.
+    // A value too wide to share its name's line takes the line below.
     auto next = [&](const char* name, bool danger)
     {
-        if (top + pitch >= end)
+        const bool wraps = rowWraps(ctx, name);
+        const float height = wraps ? 2 * pitch : pitch;
+        if (top + height >= end)
             return false;
-        row(ctx, top, name, danger);
-        top += pitch;
+        row(ctx, top, name, danger, wraps);
+        top += height;
         return true;
     };
     auto level = [&](float v, const char* unit)
@@ -248,8 +286,15 @@ void M_Balance::draw(Ctx& ctx)
     primed = live;
 
     title(ctx, "TONAL BALANCE", m);
-    const float nameW = label(ctx, kGenreNames[genreIndex], x + w - m, y + m, 10 * u, 0.6f, 2);
-    label(ctx, "GUIDE", x + w - m - nameW - 8 * u, y + m, 8 * u, 0.3f, 2);
+    // The genre gives way to the title: first "GUIDE" goes, then the genre drops a line.
+    const char* genre = kGenreNames[genreIndex];
+    const float room = w - 2 * m - labelWidth(ctx, "TONAL BALANCE", 10 * u) - 8 * u;
+    const float nameW = labelWidth(ctx, genre, 10 * u);
+    const bool sameLine = nameW <= room;
+    const float gy = sameLine ? y + m : y + m + captionPx(10 * u) + 4 * u;
+    label(ctx, genre, x + w - m, gy, 10 * u, 0.6f, 2);
+    if (nameW + 8 * u + labelWidth(ctx, "GUIDE", 8 * u) <= (sameLine ? room : w - 2 * m))
+        label(ctx, "GUIDE", x + w - m - nameW - 8 * u, gy, 8 * u, 0.3f, 2);
     ctx.hit(x + w - m - 120 * u, y, 120 * u + m, 30 * u, kActionNextOption);
 
     const float px = x + m + 20 * u, pw = w - 2 * m - 40 * u;
@@ -262,6 +307,17 @@ void M_Balance::draw(Ctx& ctx)
         tickLabel(ctx, fmtBuf, px - 6 * u, yOf(v) - 5 * u, 2);
     }
     const float cw = pw / kBalanceBands;
+    // Full names when they all fit their columns, else short ones, else every other short one.
+    auto fits = [&](const char* const* names)
+    {
+        for (int i = 0; i < kBalanceBands; ++i)
+            if (labelWidth(ctx, names[i], 8 * u) > 0.95f * cw)
+                return false;
+        return true;
+    };
+    const bool full = fits(kBalanceBandNames);
+    const char* const* names = full ? kBalanceBandNames : kBalanceShortNames;
+    const int every = full || fits(kBalanceShortNames) ? 1 : 2;
     for (int i = 0; i < kBalanceBands; ++i)
     {
         const float cx = px + i * cw;
@@ -274,7 +330,8 @@ void M_Balance::draw(Ctx& ctx)
                    colourAt(p, 0.6f), withinGuide(v, guide) ? 0.85f : 0.45f);
             g.rect(cx + 0.25f * cw, yOf(v) - u, 0.5f * cw, 2 * u, colourAt(p, 0.95f), 1);
         }
-        label(ctx, kBalanceBandNames[i], cx + 0.5f * cw, pb + 6 * u, 8 * u, 0.45f, 1);
+        if (i % every == 0)
+            label(ctx, names[i], cx + 0.5f * cw, pb + 6 * u, 8 * u, 0.45f, 1);
     }
 }
 

@@ -54,7 +54,9 @@ public:
     void draw(Ctx& ctx) override;
 
 private:
-    void row(Ctx& ctx, float top, const char* name, bool danger);
+    /** Whether fmtBuf is too wide to share the line with name. */
+    bool rowWraps(const Ctx& ctx, const char* name) const;
+    void row(Ctx& ctx, float top, const char* name, bool danger, bool wraps);
 };
 
 /** Seven band levels against the guide of a chosen genre. */
