@@ -25,9 +25,8 @@ inline void caption(Ctx& ctx, const char* s, float x, float y, float alpha, int 
     ctx.gfx.text(s, x, y, size, colour(ctx, 0.7f), alpha, align, 1, 0.155f * size);
 }
 
-/** Scale, at most 1, at which a caption is no wider than maxWidth; measured as Gfx::text
-    measures it. */
-inline float captionFit(const Ctx& ctx, const char* s, float maxWidth)
+/** Width of a caption at full size, measured as Gfx::text measures it. */
+inline float captionWidth(const Ctx& ctx, const char* s)
 {
     const Gfx::FontMetrics& f = ctx.gfx.fonts[1];
     float width = 0.0f;
@@ -37,6 +36,13 @@ inline float captionFit(const Ctx& ctx, const char* s, float maxWidth)
         const auto& glyph = f.glyphs[(code >= 32 && code <= 126 ? code : '?') - 32];
         width += glyph.advance * captionSize(ctx) / f.height + 0.155f * captionSize(ctx);
     }
+    return width;
+}
+
+/** Scale, at most 1, at which a caption is no wider than maxWidth. */
+inline float captionFit(const Ctx& ctx, const char* s, float maxWidth)
+{
+    const float width = captionWidth(ctx, s);
     return width > maxWidth ? std::max(maxWidth, 0.0f) / width : 1.0f;
 }
 

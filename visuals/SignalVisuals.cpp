@@ -120,21 +120,6 @@ void V_Trail::draw(Ctx& ctx)
                 yOf(line.v));
         strokeOne(g, colour(ctx, line.u), line.a, lw, false);
     }
-    // %g: the club ceiling of -0.3 must not print as "-0".
-    std::snprintf(label, sizeof(label), "%g CEILING", static_cast<double>(c));
-    const float room = ctx.x + ctx.w - (Rx + 6.0f * ui) - 4.0f * ui;
-    const float fit = std::min(captionFit(ctx, label, room), captionFit(ctx, "0 dBTP", room));
-    const char* const captions[2] = { "0 dBTP", label };
-    for (int i = 0; i < 2; ++i)
-    {
-        const float lineY = yOf(lines[i].v);
-        // Beside the line's end while they stay legible there; above it, in narrow tiles.
-        if (fit >= 0.75f)
-            caption(ctx, captions[i], Rx + 6.0f * ui, lineY - 5.0f * ui * fit, 0.35f, 0, fit);
-        else
-            caption(ctx, captions[i], Rx, lineY - 14.0f * ui, 0.35f, 2);
-    }
-
     const int n = static_cast<int>(md.history.size());
     if (n > 1)
     {
@@ -148,6 +133,29 @@ void V_Trail::draw(Ctx& ctx)
             addC(v > c ? alarmColour(ctx) : colour(ctx, 0.55f + 0.35f * t), 0.8f * t * t + 0.15f);
         }
         stroke(g, 1.6f * lw, false);
+    }
+
+    // %g: the club ceiling of -0.3 must not print as "-0".
+    std::snprintf(label, sizeof(label), "%g CEILING", static_cast<double>(c));
+    const float room = ctx.x + ctx.w - (Rx + 6.0f * ui) - 4.0f * ui;
+    const float fit = std::min(captionFit(ctx, label, room), captionFit(ctx, "0 dBTP", room));
+    const char* const captions[2] = { "0 dBTP", label };
+    for (int i = 0; i < 2; ++i)
+    {
+        const float lineY = yOf(lines[i].v);
+        // Beside the line's end while they stay legible there; above it, in narrow tiles.
+        if (fit >= 0.75f)
+            caption(ctx, captions[i], Rx + 6.0f * ui, lineY - 5.0f * ui * fit, 0.35f, 0, fit);
+        else
+        {
+            // Over the history, on a plate of the background so the trace never crosses it.
+            const float width = captionWidth(ctx, captions[i]), top = lineY - 14.0f * ui;
+            setAdditive(g, false);
+            g.rect(Rx - width - 2.0f * ui, top - 2.0f * ui, width + 4.0f * ui,
+                   captionSize(ctx) + 4.0f * ui, ctx.palette->bg, 0.9f);
+            setAdditive(g, true);
+            caption(ctx, captions[i], Rx, top, 0.35f, 2);
+        }
     }
 
     const float p = std::max(md.truePeakL, md.truePeakR);
