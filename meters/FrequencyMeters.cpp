@@ -40,8 +40,7 @@ float spectrumY(float db, float plotTop, float plotHeight)
 
 void spectrogramPixel(const Palette& p, float tiltedDb, unsigned char* rgba)
 {
-    float d = std::clamp((tiltedDb + 78.0f) / 78.0f, 0.0f, 1.0f);
-    d *= d;
+    const float d = std::clamp((tiltedDb + 78.0f) / 78.0f, 0.0f, 1.0f);
     const RGB c0 = colourAt(p, 0.0f), c1 = colourAt(p, 1.0f);
     auto mix = [](RGB a, RGB b, float t) {
         return RGB { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
@@ -119,14 +118,45 @@ void M_Spectrum::action(int action, CanvasControls& controls)
         MBase::action(action, controls);
 }
 
+float spectrogramRowDb(const float* mags, double rate, int row, int rows)
+{
+    // The mean power of the bins under the row, so noise reads the same level whether a row
+    // spans a fraction of a bin or many.
+    const auto hzAt = [rows](float r)
+    { return 20.0f * std::pow(1000.0f, r / static_cast<float>(rows - 1)); };
+    const auto binOf = [rate](float hz)
+    {
+        return std::clamp(static_cast<float>(hz * Features::kFftSize / rate), 0.0f,
+                          static_cast<float>(Features::kBins - 1));
+    };
+    const float lo = binOf(hzAt(row - 0.5f)), hi = binOf(hzAt(row + 0.5f));
+    double power = 0.0;
+    if (hi - lo < 1.0f)
+    {
+        const float b = binOf(hzAt(static_cast<float>(row)));
+        const int b0 = std::min(static_cast<int>(b), Features::kBins - 2);
+        const float m = mags[b0] + (mags[b0 + 1] - mags[b0]) * (b - static_cast<float>(b0));
+        power = static_cast<double>(m) * m;
+    }
+    else
+    {
+        const int first = static_cast<int>(std::ceil(lo)), last = static_cast<int>(hi);
+        for (int b = first; b <= last; ++b)
+            power += static_cast<double>(mags[b]) * mags[b];
+        power /= std::max(last - first + 1, 1);
+    }
+    return power > 1e-24 ? std::max(static_cast<float>(10.0 * std::log10(power)), -100.0f)
+                         : -100.0f;
+}
+
 void M_Spectrogram::writeColumn(const Ctx& ctx)
 {
     const Features& f = *ctx.features;
     for (int i = 0; i < kRows; ++i)
     {
-        const int k = i * 255 / (kRows - 1);
-        spectrogramPixel(*ctx.palette, tiltedLevel(f.spectrumRaw[k], f.spectrumHz[k], 4.5f),
-                         pixels.data() + 4 * i);
+        const float hz = 20.0f * std::pow(1000.0f, static_cast<float>(i) / (kRows - 1));
+        const float db = spectrogramRowDb(f.mags, f.sampleRate, i, kRows);
+        spectrogramPixel(*ctx.palette, tiltedLevel(db, hz, 4.5f), pixels.data() + 4 * i);
     }
     using namespace juce::gl;
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -135,6 +165,7 @@ void M_Spectrogram::writeColumn(const Ctx& ctx)
                     pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     column = (column + 1) % kColumns;
+    filled = std::min(filled + 1, kColumns);
 }
 
 void M_Spectrogram::draw(Ctx& ctx)
@@ -146,6 +177,7 @@ void M_Spectrogram::draw(Ctx& ctx)
     {
         texture = g.makeTexture(kColumns, kRows);
         pixels.assign(4 * kRows, 0);
+        column = filled = 0;
     }
     clock += ctx.dt;
     // The tolerance lets a 0.1 s frame write its three columns despite float rounding.
@@ -156,8 +188,10 @@ void M_Spectrogram::draw(Ctx& ctx)
     }
 
     const float L = x + 14 * u, T = y + 28 * u, W = w - 28 * u - 30 * u, H = h - 28 * u - 14 * u;
+    // The newest column sits at the right; columns not yet written are left out, not drawn black.
     const float q = static_cast<float>(column) / kColumns;
-    g.texQuad(texture, L, T, (1 - q) * W, H, q, 1, 1, 0);
+    if (filled == kColumns)
+        g.texQuad(texture, L, T, (1 - q) * W, H, q, 1, 1, 0);
     g.texQuad(texture, L + (1 - q) * W, T, q * W, H, 0, 1, q, 0);
 
     const float R = L + W;

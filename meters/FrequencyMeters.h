@@ -15,6 +15,10 @@ float tiltDb(float hz, float slopeDbPerOctave);
 float tiltedLevel(float db, float hz, float slopeDbPerOctave);
 /** Spectrum plot: -84 dB at the bottom, +6 at the top, clamped. */
 float spectrumY(float db, float plotTop, float plotHeight);
+/** Level in dB of spectrogram row `row` of `rows` (log spaced, 20 Hz to 20 kHz) from the FFT
+    magnitudes: the mean power of the bins it spans, or the interpolated bin when it spans less
+    than one; -100 at the floor. */
+float spectrogramRowDb(const float* mags, double rate, int row, int rows);
 /** One spectrogram pixel (RGBA bytes) for a tilted level in dB. */
 void spectrogramPixel(const Palette& p, float tiltedDb, unsigned char* rgba);
 
@@ -39,10 +43,11 @@ public:
     /** Deletes the texture; a lost context takes it along without this call. */
     void release(Gfx& g) override;
 
-    static constexpr int kColumns = 512;
+    static constexpr int kColumns = 360; // 12 s: full within a short film
     static constexpr int kRows = 192;
     unsigned texture = 0;
     int column = 0;
+    int filled = 0; // columns written, up to kColumns
     float clock = 0;
     std::vector<unsigned char> pixels;
 

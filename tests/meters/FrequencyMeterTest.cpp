@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace lirn;
 
@@ -111,4 +114,38 @@ TEST(Spectrogram, OwnsOneTextureFedAColumnPerThirtiethOfASecond)
     glDeleteTextures(1, &second);
     g.vertices.clear();
     g.ranges.clear();
+}
+
+TEST(Spectrogram, RowsReadNoiseAtOneLevelWhetherTheySpanPartOfABinOrMany)
+{
+    // Noise-like magnitudes: a row's level must not jump where rows start spanning several
+    // bins (about 320 Hz at 48 kHz), as a maximum over the bins would.
+    std::vector<float> mags(Features::kBins);
+    uint32_t seed = 7;
+    for (float& m : mags)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        m = 0.5f * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+    constexpr int rows = M_Spectrogram::kRows;
+    auto meanDb = [&](float loHz, float hiHz)
+    {
+        double sum = 0;
+        int n = 0;
+        for (int r = 0; r < rows; ++r)
+        {
+            const float hz = 20.0f * std::pow(1000.0f, static_cast<float>(r) / (rows - 1));
+            if (hz >= loHz && hz < hiHz)
+            {
+                sum += std::pow(10.0, spectrogramRowDb(mags.data(), 48000, r, rows) / 10);
+                ++n;
+            }
+        }
+        return 10 * std::log10(sum / n);
+    };
+    EXPECT_NEAR(meanDb(60, 300), meanDb(400, 2000), 1.5);
+    EXPECT_NEAR(meanDb(400, 2000), 10 * std::log10(0.25 / 3), 1.0) << "mean power of the bins";
+
+    std::fill(mags.begin(), mags.end(), 0.0f);
+    EXPECT_FLOAT_EQ(spectrogramRowDb(mags.data(), 48000, 100, rows), -100);
 }
