@@ -126,7 +126,10 @@ void M_LoudHist::draw(Ctx& ctx)
 
     title(ctx, "LOUDNESS", 16 * u);
     const float px = x + 16 * u + 22 * u;
-    const float pw = w - 32 * u - 66 * u;
+    // The right margin holds "TARGET" and the integrated figure at any text size.
+    const float side =
+        std::max(labelWidth(ctx, "TARGET", 8 * u), figureWidth(ctx, "-88.8", 10 * u));
+    const float pw = w - 32 * u - std::max(66 * u, side + 26 * u);
     const float py = y + 16 * u + 16 * u;
     const float ph = h - 32 * u - 30 * u;
     auto yOf = [&](float v) { return loudHistY(v, py, ph); };

@@ -134,7 +134,10 @@ void M_CorrHist::draw(Ctx& ctx)
     const float u = ctx.ui, x = ctx.x, y = ctx.y, w = ctx.w, h = ctx.h;
     const float m = 16 * u;
     title(ctx, "CORRELATION", m);
-    const float pl = x + m + 22 * u, pw = w - 2 * m - 82 * u;
+    // The right margin holds the reading and its minimum at any text size.
+    const float side =
+        std::max(labelWidth(ctx, "MIN +0.00", 8 * u), figureWidth(ctx, "+0.00", 16 * u));
+    const float pl = x + m + 22 * u, pw = w - 2 * m - std::max(82 * u, side + 30 * u);
     const float pt = y + m + 16 * u, ph = h - 2 * m - 30 * u, pb = pt + ph, pm = pb - ph / 2;
     auto yOf = [&](float c) { return pb - correlationFraction(c) * ph; };
 
