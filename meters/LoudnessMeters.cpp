@@ -95,7 +95,9 @@ void M_Loudness::draw(Ctx& ctx)
         if (! isAbsent(md.integrated))
         {
             const float d = md.integrated - target.lufs;
-            std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f LU", static_cast<double>(d));
+            // On target reads "+0.0 LU", never "-0.0 LU".
+            std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f LU",
+                          static_cast<double>(std::fabs(d) < 0.05f ? 0.0f : d));
             // Too narrow for one line: the difference sits above the target.
             const bool above = tx + figureWidth(ctx, fmtBuf, 11 * u) > x + w - m;
             figure(ctx, fmtBuf, above ? x + m : tx, above ? ty - captionPx(11 * u) - 4 * u : ty,
