@@ -3,6 +3,7 @@
 #include "EditorRig.h"
 #include "Signals.h"
 #include "TestWav.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,14 @@ TEST_F(Sources, TimelineDrawsTheWaveformAndThePlayHead)
     Stereo s = sineSegments(48000.0, 300.0, { { 0.0, 1.0 }, { -200.0, 1.0 } });
     e.loadFile(wav("half.wav", s, 48000.0));
     ASSERT_TRUE(rig.processor->player.loaded.load());
+    // The waveform comes with the count, on the reader's own thread.
+    auto& player = rig.processor->player;
+    ASSERT_TRUE(lirn::test::waitFor(
+        [&]
+        {
+            player.refresh();
+            return ! player.waveform.empty();
+        }));
     rig.processor->playerSeek(0.5); // a quarter of the way
     e.timeline.setSize(600, 30);
     const auto image = e.timeline.createComponentSnapshot(e.timeline.getLocalBounds(), true, 1.0f);

@@ -3,6 +3,7 @@
 #include "Processor.h"
 #include "Signals.h"
 #include "TestWav.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,13 @@ void settle()
 // A file plays while its reader counts it; wait for the count, as the timeline's timer does.
 void counted(lirn::FilePlayer& player)
 {
-    for (int i = 0; i < 1000 && player.waveform.empty(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        player.refresh();
-    }
-    ASSERT_FALSE(player.waveform.empty()) << "the file was never counted";
+    ASSERT_TRUE(lirn::test::waitFor(
+        [&]
+        {
+            player.refresh();
+            return ! player.waveform.empty();
+        }))
+        << "the file was never counted";
 }
 
 // The callback's output for `samples`, block by block, with the input full of noise so that a
