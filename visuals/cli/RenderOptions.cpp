@@ -30,7 +30,8 @@ const char* usageText()
            "                   [--layout N] [--palette N] [--preset NAME] [--title T] [--artist "
            "A]\n"
            "                   [--artwork IMAGE]\n"
-           "  films a range of an audio file headless, frame by frame, faster than real time.\n"
+           "  films a range of an audio file headless, frame by frame, as fast as the machine\n"
+           "  draws (about 0.7 x real time at 1080x1920 on two cores without a graphics card).\n"
            "  defaults: start 0, 15 seconds, 30 fps (10 to 60), film 1 (1080x1920; 2 1080x1080,\n"
            "  3 1920x1080), --size 64 to 4096 each, tiles 1, palette 0; \".mp4\" has AAC audio,\n"
            "  \".mov\" 16-bit PCM.\n";
