@@ -43,9 +43,8 @@ struct Scratch
 {
     Scratch()
     {
-        dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                  .getChildFile("lirn-offline-job")
-                  .getNonexistentSibling();
+        // A random name: test programs run side by side must never share a folder.
+        dir = juce::File::createTempFile("lirn-offline-job");
         dir.createDirectory();
     }
     ~Scratch() { dir.deleteRecursively(); }

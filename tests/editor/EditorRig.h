@@ -41,8 +41,8 @@ struct FreshHome
 {
     ~FreshHome() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("lirn-home", "", false);
+    // A random name: test programs run side by side must never share a home.
+    juce::File folder = juce::File::createTempFile("lirn-home");
     bool made = folder.createDirectory().wasOk();
     ScopedEnv home { "HOME", folder.getFullPathName().toRawUTF8() };
 };

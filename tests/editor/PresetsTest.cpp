@@ -18,11 +18,12 @@ namespace
 // A user-preset folder of its own for one test, empty at the start.
 struct PresetFolder
 {
+    // A random name made at once: test programs run side by side must never share a folder.
     PresetFolder()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("lirn-presets", "")),
+        : root(juce::File::createTempFile("lirn-presets")),
           env("XDG_DATA_HOME", root.getFullPathName().toRawUTF8())
     {
+        root.createDirectory();
     }
     ~PresetFolder() { root.deleteRecursively(); }
 
