@@ -211,7 +211,7 @@ bool LabelRow::take(float l, float r, float gap)
 
 float captionPx(float size)
 {
-    return std::max(size, kMeterMinTextPx);
+    return std::max(size, kMinCaptionPx);
 }
 
 namespace

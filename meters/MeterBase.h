@@ -15,13 +15,11 @@ namespace lirn
 constexpr RGB kText { 0.88f, 0.88f, 0.92f };
 /** Overs, clips and readings above their limit. */
 constexpr RGB kDanger { 1.0f, 0.33f, 0.33f };
-/** Smallest meter text in pixels: titles, labels and ticks never shrink below it. */
-constexpr float kMeterMinTextPx = 10.0f;
 /** Below this size the monospaced font's dotted zero reads as an eight, so figures switch to
     the sans font, whose zero is plain. */
 constexpr float kPlainZeroPx = 15.0f;
 
-/** A meter text size: size, but at least kMeterMinTextPx. */
+/** A meter text size: size, but at least kMinCaptionPx. */
 float captionPx(float size);
 
 /** A palette colour for a filled bar: its hue kept, its luminance at most kBarLuma, so pale
@@ -146,7 +144,7 @@ protected:
                        int align = 0);
     /** Scale tick label: 9u, kText, alpha 0.4, a figure. */
     static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
-    /** A reading: monospaced, untracked, at least kMeterMinTextPx, in the sans font while small
+    /** A reading: monospaced, untracked, at least kMinCaptionPx, in the sans font while small
         (see kPlainZeroPx); returns its advance. */
     static float figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,
                         int align = 0);

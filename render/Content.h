@@ -22,6 +22,10 @@ struct Hit
     int tile = 0;
 };
 
+/** Smallest caption in pixels, for meters and visuals alike: below it titles, labels and
+    ticks cannot be read in the smallest tiles. */
+constexpr float kMinCaptionPx = 10.0f;
+
 /** The size factor of a tile: text, margins and some strokes scale with it. */
 inline float tileUi(float w, float h)
 {

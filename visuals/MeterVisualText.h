@@ -7,9 +7,6 @@
 namespace lirn
 {
 
-/** Smallest caption, in pixels, that stays legible in the smallest tiles. */
-constexpr float kMinCaptionPx = 10.0f;
-
 /** A caption's full size: 9u, never below the legible minimum. */
 inline float captionSize(const Ctx& ctx)
 {
