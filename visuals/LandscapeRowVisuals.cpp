@@ -140,7 +140,8 @@ void V_Terrain::draw(Ctx& ctx)
                                  2.4f * fraction(r, 35) - 1.0f);
         add(p.x, p.y);
     };
-    auto tint = [&](int r, int c) { return colour(ctx, std::clamp(value(r, c), 0.0f, 1.0f)); };
+    // Peaks stay below the palette's palest colour: where ridges crowd, their strokes add up.
+    auto tint = [&](int r, int c) { return colour(ctx, std::clamp(value(r, c), 0.0f, 0.85f)); };
 
     for (int r = 0; r < N; ++r)
     {
@@ -149,7 +150,7 @@ void V_Terrain::draw(Ctx& ctx)
         for (int c = 0; c < 48; ++c)
         {
             addPoint(r, c);
-            addC(tint(r, c), (0.45f * value(r, c) + 0.25f) * (0.9f - 0.75f * age));
+            addC(tint(r, c), (0.3f * value(r, c) + 0.25f) * (0.9f - 0.75f * age));
         }
         stroke(g, (0.6f * (1.0f - age) + 1.0f) * ctx.lineWeight, false);
     }
