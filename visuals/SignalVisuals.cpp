@@ -36,6 +36,7 @@ void V_Horizon::draw(Ctx& ctx)
     const float lw = ctx.lineWeight;
     auto xAt = [&](int j) { return L + static_cast<float>(j) / (kPoints - 1) * W; };
     auto sAt = [](int j) { return static_cast<float>(j) / (kPoints - 1); };
+    const float step = W / (kPoints - 1);
 
     // The reference as a soft band of eight lines, +-4 units around it.
     for (int i = 0; i < 8; ++i)
@@ -47,23 +48,38 @@ void V_Horizon::draw(Ctx& ctx)
         strokeOne(g, colour(ctx, 0.35f), 0.05f, 0.8f * lw, false);
     }
 
-    float curveY[kPoints];
-    clearLine();
-    for (int j = 0; j < kPoints; ++j)
-    {
-        const float live = horizonSpline(band, sAt(j));
-        const float away = std::fabs(0.5f * live - 0.5f * horizonSpline(ref, sAt(j)));
-        curveY[j] = horizonY(live, Yb, H);
-        add(xAt(j), curveY[j]);
-        addC(colour(ctx, 0.85f - 0.6f * std::min(away / 8.0f, 1.0f)), 0.9f);
-    }
-    stroke(g, (2.0f * f.level + 2.2f) * lw, false);
-
     // The water line is where a band at the mean level sits (the flat curve of a balanced mix);
     // the plot's baseline lies at the tile's bottom, so water hung from it would be off the tile.
     const float Yw = Yb - 0.5f * H;
+    const float m = std::min(ctx.w, ctx.h);
+    const float sunX = ctx.x + 0.5f * ctx.w, sunR = m * (0.05f * f.kick + 0.02f);
+    g.disc(sunX, Yw - 0.054f * ctx.h, sunR, colour(ctx, 0.95f), 0.5f * f.kick + 0.25f, 64);
+
+    // The sun sits behind the curve: where the curve crosses the disc, a margin of the
+    // background around it keeps it readable however bright the sun.
+    float curveY[kPoints];
+    for (int j = 0; j < kPoints; ++j)
+        curveY[j] = horizonY(horizonSpline(band, sAt(j)), Yb, H);
+    const float curveWidth = (2.0f * f.level + 2.2f) * lw;
+    clearLine();
+    for (int j = 0; j < kPoints; ++j)
+        if (std::fabs(xAt(j) - sunX) < sunR + curveWidth + 2.0f * step)
+            add(xAt(j), curveY[j]);
+    setAdditive(g, false);
+    strokeOne(g, ctx.palette->bg, 1.0f, curveWidth + 6.0f * ctx.ui, false);
+    setAdditive(g, true);
+
+    clearLine();
+    for (int j = 0; j < kPoints; ++j)
+    {
+        const float away =
+            std::fabs(0.5f * horizonSpline(band, sAt(j)) - 0.5f * horizonSpline(ref, sAt(j)));
+        add(xAt(j), curveY[j]);
+        addC(colour(ctx, 0.85f - 0.6f * std::min(away / 8.0f, 1.0f)), 0.9f);
+    }
+    stroke(g, curveWidth, false);
+
     // Strips share their edges exactly: overlaps would show as bright seams when added.
-    const float step = W / (kPoints - 1);
     auto edge = [&](int j) { return L + (static_cast<float>(j) - 0.5f) * step; };
     for (int j = 0; j < kPoints; ++j)
         g.rect(edge(j), Yw, edge(j + 1) - edge(j), 0.55f * std::max(Yw - curveY[j], 0.0f),
@@ -78,10 +94,6 @@ void V_Horizon::draw(Ctx& ctx)
                                 std::sin(40.0f * sAt(j) + ctx.angle(3.0) + static_cast<float>(r)));
         strokeOne(g, colour(ctx, 0.3f), 0.1f / static_cast<float>(r), 0.9f * lw, false);
     }
-
-    const float m = std::min(ctx.w, ctx.h);
-    g.disc(ctx.x + 0.5f * ctx.w, Yw - 0.054f * ctx.h, m * (0.05f * f.kick + 0.02f),
-           colour(ctx, 0.95f), 0.5f * f.kick + 0.25f, 64);
 
     static const char* const names[kHorizonBands] = { "SUB",    "LOW",  "LO MID", "MID",
                                                       "HI MID", "HIGH", "AIR" };

@@ -124,6 +124,17 @@ TEST_F(MeterVisualDraw, HorizonIsFlatInSilenceAndRisesWithALoudBand)
                               { "above the curve", L + 0.25f * W, kY + 0.3f * kH, false },
                               { "sun", kCx, kY + 0.566f * kH, true } });
     }
+    {
+        // A kick swells the sun over the flat curve: the curve crosses it on a dark margin.
+        features.kick = 1.0f;
+        V_Horizon v;
+        const auto frame = run(v);
+        const float water = Yb - 0.5f * H;
+        expectPixels(frame, { { "curve over the sun", kCx, water, true },
+                              { "margin above the curve", kCx, water - 2.5f * kUi, false },
+                              { "sun above the margin", kCx, water - 8.0f * kUi, true } });
+        features.kick = 0.0f;
+    }
     // LOW 40 dB up: the curve passes through that band's relative level at s = 1/6.
     std::fill(std::begin(features.mags), std::end(features.mags), 1.0f);
     for (int i = 10; i < 26; ++i)
