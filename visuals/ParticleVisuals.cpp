@@ -195,13 +195,13 @@ void V_Nebula::draw(Ctx& ctx)
     for (Pt& d : dots)
     {
         const float a = f.bandLevel[d.band];
-        // One period across the tile each way: the field is the same on both sides of the wrap,
-        // so dots do not gather in seams at the edges.
-        const float theta = 2.2f * std::cos(kTwoPi * d.v - t15) +
-                            2.2f * std::sin(kTwoPi * d.u + t2) + 0.03f * static_cast<float>(d.band);
+        // One period across the tile each way, so the field is the same on both sides of the
+        // wrap; each way's speed depends only on the other coordinate, so the flow neither
+        // gathers dots nor thins them anywhere and they stay evenly spread.
+        const float phase = 0.03f * static_cast<float>(d.band);
         const float s = (0.14f * a + 0.015f) * ctx.dt;
-        d.u += s * std::cos(theta);
-        d.v += s * std::sin(theta) * aspect;
+        d.u += s * std::sin(kTwoPi * d.v - t15 + phase);
+        d.v += s * std::cos(kTwoPi * d.u + t2 + phase) * aspect;
         wrap(d.u);
         wrap(d.v);
         g.dot(ctx.x + d.u * ctx.w, ctx.y + d.v * ctx.h, 2.6f * a + 1.1f,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 using namespace lirntest;
@@ -150,4 +151,36 @@ TEST(MotionVisuals, PhasesSummedFrameByFrameStillAdvanceAfterThirtyDays)
     const auto first = h.frame(pendulum, kDt).vertices;
     h.time -= kDt; // the same clock: only the summed phases move the figure
     EXPECT_NE(h.frame(pendulum, kDt).vertices, first) << "pendulum";
+}
+
+TEST(MotionVisuals, NebulaDotsStayEvenlySpreadWithoutSeamsAtTheWrap)
+{
+    // Fifteen seconds of music in a portrait tile: the flow must neither gather the dots along
+    // its lines inside the tile nor in strips at the edges where it wraps.
+    VisualHarness h;
+    h.w = 540;
+    h.h = 960;
+    h.loud();
+    lirn::V_Nebula v;
+    h.frames(v, 899, kDt);
+    const lirn::Gfx& g = h.frame(v, kDt);
+    constexpr int kCols = 6, kRows = 8;
+    std::array<int, kCols * kRows> cells {};
+    const size_t n = vertexCount(g);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto p = vertexAt(g, i);
+        const int c = std::clamp(static_cast<int>((p.x - h.x) / h.w * kCols), 0, kCols - 1);
+        const int r = std::clamp(static_cast<int>((p.y - h.y) / h.h * kRows), 0, kRows - 1);
+        ++cells[static_cast<size_t>(r * kCols + c)];
+    }
+    const float mean = static_cast<float>(n) / static_cast<float>(cells.size());
+    EXPECT_LT(static_cast<float>(*std::max_element(cells.begin(), cells.end())), 2.0f * mean);
+    for (int side : { 0, kCols - 1 })
+    {
+        int column = 0;
+        for (int r = 0; r < kRows; ++r)
+            column += cells[static_cast<size_t>(r * kCols + side)];
+        EXPECT_LT(static_cast<float>(column), 1.5f * mean * kRows) << "edge column " << side;
+    }
 }
