@@ -150,7 +150,7 @@ void V_Terrain::draw(Ctx& ctx)
         for (int c = 0; c < 48; ++c)
         {
             addPoint(r, c);
-            addC(tint(r, c), (0.3f * value(r, c) + 0.25f) * (0.9f - 0.75f * age));
+            addC(tint(r, c), (0.3f * value(r, c) + 0.2f) * (0.9f - 0.75f * age));
         }
         stroke(g, (0.6f * (1.0f - age) + 1.0f) * ctx.lineWeight, false);
     }
