@@ -65,11 +65,13 @@ void V_Dune::draw(Ctx& ctx)
         const RGB c = colour(ctx, fi / 4.0f);
         const float mix = 0.06f * fi + 0.08f;
         // The sand is a dark shade of its line's colour; a pale colour darkened reads grey, so
-        // its chroma is doubled to keep the hue.
+        // its chroma grows, up to twice, until it is as saturated as a half-strong colour.
         const RGB sand { bg.r + (c.r - bg.r) * mix, bg.g + (c.g - bg.g) * mix,
                          bg.b + (c.b - bg.b) * mix };
+        const float hi = std::max({ c.r, c.g, c.b }), lo = std::min({ c.r, c.g, c.b });
+        const float boost = std::clamp(0.5f * hi / std::max(hi - lo, 1e-3f), 1.0f, 2.0f);
         const float grey = 0.2126f * sand.r + 0.7152f * sand.g + 0.0722f * sand.b;
-        auto hue = [grey](float v) { return std::max(grey + 2.0f * (v - grey), 0.0f); };
+        auto hue = [grey, boost](float v) { return std::max(grey + boost * (v - grey), 0.0f); };
         // The opaque sand hides the dunes behind.
         setAdditive(g, false);
         g.fillUnder(pts.data(), 120, ctx.y + ctx.h, { hue(sand.r), hue(sand.g), hue(sand.b) }, 1.0f,
