@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace lirn
@@ -17,5 +18,9 @@ std::unique_ptr<juce::InputStream> openRegularFile(const juce::File& file, juce:
 /** The whole of such a file, for text that is parsed whole. */
 bool readRegularFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes,
                      juce::String& error);
+
+/** Writes all `size` bytes to descriptor `fd`, carrying on through interrupted writes; false
+    when the system refuses a write. */
+bool writeAll(int fd, const void* data, size_t size);
 
 } // namespace lirn

@@ -1,5 +1,7 @@
 #include "DeveloperFiles.h"
 
+#include "RegularFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -55,20 +57,9 @@ void write(const char* name, const void* data, size_t size, bool append)
     struct stat info
     {
     };
+    // A developer's log is best effort: a short write is not worth a message.
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (append || ::ftruncate(fd, 0) == 0))
-    {
-        const auto* bytes = static_cast<const char*>(data);
-        while (size > 0)
-        {
-            const auto n = ::write(fd, bytes, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            bytes += n;
-            size -= static_cast<size_t>(n);
-        }
-    }
+        lirn::writeAll(fd, data, size);
     ::close(fd);
 }
 } // namespace

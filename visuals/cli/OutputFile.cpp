@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "OutputTarget.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,22 +17,6 @@ namespace
 juce::String systemError()
 {
     return juce::String(std::strerror(errno)).toLowerCase();
-}
-
-bool writeAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 } // namespace
 
@@ -67,7 +52,7 @@ bool replaceFile(const juce::File& file, const void* data, size_t size, juce::St
         error = "cannot create a file beside it: " + systemError();
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data, size);
+    bool ok = ::fchmod(fd, mode) == 0 && lirn::writeAll(fd, data, size);
     if (! ok)
         error = systemError();
     // A full disk can show only at the close.
