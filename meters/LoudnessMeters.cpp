@@ -69,7 +69,7 @@ void M_Loudness::draw(Ctx& ctx)
         if (cursor > x + m && cursor + width > x + w - m)
         {
             cursor = x + m;
-            sy += captionPx(valueSize) + 6 * u;
+            sy += captionPx(ctx, valueSize) + 6 * u;
         }
         cursor += label(ctx, name, cursor, sy + 2 * u, 10 * u, 0.45f) + 5 * u;
         cursor += figure(ctx, value, cursor, sy, valueSize, kText, 0.92f) + 14 * u;
@@ -100,8 +100,9 @@ void M_Loudness::draw(Ctx& ctx)
                           static_cast<double>(std::fabs(d) < 0.05f ? 0.0f : d));
             // Too narrow for one line: the difference sits above the target.
             const bool above = tx + figureWidth(ctx, fmtBuf, 11 * u) > x + w - m;
-            figure(ctx, fmtBuf, above ? x + m : tx, above ? ty - captionPx(11 * u) - 4 * u : ty,
-                   11 * u, targetDiffColour(p, d), 1.0f);
+            figure(ctx, fmtBuf, above ? x + m : tx,
+                   above ? ty - captionPx(ctx, 11 * u) - 4 * u : ty, 11 * u, targetDiffColour(p, d),
+                   1.0f);
         }
     }
     ctx.hit(x, ty - 8 * u, w, 30 * u, kActionNextTarget);
@@ -165,7 +166,7 @@ void M_LoudHist::draw(Ctx& ctx)
         const float ly = yOf(md.integrated);
         g.rect(px, ly, pw, 1.5f * u, colourAt(p, 0.95f), 0.7f);
         // Near the target the figure steps above or below "TARGET" instead of over it.
-        const float step = captionPx(10 * u) + 2 * u;
+        const float step = captionPx(ctx, 10 * u) + 2 * u;
         float fy = ly - 6 * u;
         if (targetExists(target) && std::fabs(fy - targetLabelY) < step)
             fy = md.integrated >= target.lufs ? targetLabelY - step : targetLabelY + step;

@@ -209,9 +209,9 @@ bool LabelRow::take(float l, float r, float gap)
     return true;
 }
 
-float captionPx(float size)
+float captionPx(const Ctx& ctx, float size)
 {
-    return std::max(size, kMinCaptionPx);
+    return std::max(size, minCaptionPx(ctx.gfx.sceneW, ctx.gfx.sceneH));
 }
 
 namespace
@@ -235,18 +235,18 @@ float MBase::cornerY(const Ctx& ctx, const char* titleText, const char* text, fl
     const float s = 10 * ctx.ui;
     const bool fits =
         labelWidth(ctx, titleText, s) + 8 * ctx.ui + labelWidth(ctx, text, s) <= ctx.w - 2 * margin;
-    return ctx.y + margin + (fits ? 0.0f : captionPx(s) + 2 * ctx.ui);
+    return ctx.y + margin + (fits ? 0.0f : captionPx(ctx, s) + 2 * ctx.ui);
 }
 
 float MBase::labelWidth(const Ctx& ctx, const char* s, float size)
 {
-    const float px = captionPx(size);
+    const float px = captionPx(ctx, size);
     return textWidth(ctx.gfx, s, px, 1, 1.2f * ctx.ui * px / size);
 }
 
 float MBase::figureWidth(const Ctx& ctx, const char* s, float size)
 {
-    const float px = captionPx(size);
+    const float px = captionPx(ctx, size);
     return textWidth(ctx.gfx, s, px, px < kPlainZeroPx ? 1 : 0, 0);
 }
 
@@ -257,7 +257,7 @@ void MBase::title(Ctx& ctx, const char* s, float margin)
 
 float MBase::label(Ctx& ctx, const char* s, float x, float y, float size, float alpha, int align)
 {
-    const float px = captionPx(size);
+    const float px = captionPx(ctx, size);
     // Tracking keeps its share of the size when the size is raised to the minimum.
     return ctx.gfx.text(s, x, y, px, kText, alpha, align, 1, 1.2f * ctx.ui * px / size);
 }
@@ -270,7 +270,7 @@ void MBase::tickLabel(Ctx& ctx, const char* s, float x, float y, int align)
 float MBase::figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,
                     int align)
 {
-    const float px = captionPx(size);
+    const float px = captionPx(ctx, size);
     return ctx.gfx.text(s, x, y, px, c, a, align, px < kPlainZeroPx ? 1 : 0, 0);
 }
 

@@ -19,8 +19,8 @@ constexpr RGB kDanger { 1.0f, 0.33f, 0.33f };
     the sans font, whose zero is plain. */
 constexpr float kPlainZeroPx = 15.0f;
 
-/** A meter text size: size, but at least kMinCaptionPx. */
-float captionPx(float size);
+/** A meter text size: size, but at least the frame's minimum caption (minCaptionPx). */
+float captionPx(const Ctx& ctx, float size);
 
 /** A palette colour for a filled bar: its hue kept, its luminance at most kBarLuma, so pale
     palettes do not glow to flat white and a light hold mark still shows on it. */
@@ -144,7 +144,7 @@ protected:
                        int align = 0);
     /** Scale tick label: 9u, kText, alpha 0.4, a figure. */
     static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
-    /** A reading: monospaced, untracked, at least kMinCaptionPx, in the sans font while small
+    /** A reading: monospaced, untracked, at least the minimum caption, in the sans font while small
         (see kPlainZeroPx); returns its advance. */
     static float figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,
                         int align = 0);

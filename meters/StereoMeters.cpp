@@ -173,7 +173,7 @@ void M_Width::draw(Ctx& ctx)
     else
         std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO %+.1f dB", static_cast<double>(mono));
     const float headerY = cornerY(ctx, "STEREO WIDTH", fmtBuf, m);
-    ctx.gfx.text(fmtBuf, x + w - m, headerY, captionPx(10 * u),
+    ctx.gfx.text(fmtBuf, x + w - m, headerY, captionPx(ctx, 10 * u),
                  monoSumDanger(mono) ? kDanger : kText, 0.6f, 2, 1, 1.2f * u);
 
     // The band names and the MONO / WIDE ends keep clear of each other and of the header at
@@ -182,8 +182,8 @@ void M_Width::draw(Ctx& ctx)
     for (const char* name : kWidthNames)
         names = std::max(names, labelWidth(ctx, name, 9 * u));
     const float bl = x + m + std::max(52 * u, names + 6 * u), br = x + w - m;
-    const float ends = headerY + captionPx(10 * u) + 4 * u;
-    const float ry = std::max(y + m + 22 * u, ends + captionPx(8 * u) + 2 * u);
+    const float ends = headerY + captionPx(ctx, 10 * u) + 4 * u;
+    const float ry = std::max(y + m + 22 * u, ends + captionPx(ctx, 8 * u) + 2 * u);
     label(ctx, "MONO", bl, ends, 8 * u, 0.3f);
     label(ctx, "WIDE", br, ends, 8 * u, 0.3f, 2);
     const float rp = (y + h - m - ry) / Features::kWidthBands;

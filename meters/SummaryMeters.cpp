@@ -147,14 +147,15 @@ void M_Dynamics::draw(Ctx& ctx)
         if (cursor > x + m && cursor + width > x + w - m)
         {
             cursor = x + m;
-            ny += captionPx(size) + 4 * u;
+            ny += captionPx(ctx, size) + 4 * u;
         }
         cursor +=
             figure(ctx, values[i], cursor, ny, size, entries[i].colour, entries[i].alpha) + 6 * u;
         cursor += label(ctx, entries[i].name, cursor, ny + 0.5f * size, 10 * u, 0.45f) + gap;
     }
 
-    const float px = x + m + 22 * u, pt = std::max(y + m + 46 * u, ny + captionPx(size) + 10 * u);
+    const float px = x + m + 22 * u,
+                pt = std::max(y + m + 46 * u, ny + captionPx(ctx, size) + 10 * u);
     const float pw = w - 2 * m - 22 * u, pb = y + h - m - 14 * u, ph = pb - pt;
     for (float v : kPsrGrid)
     {
@@ -291,7 +292,7 @@ void M_Balance::draw(Ctx& ctx)
     const float room = w - 2 * m - labelWidth(ctx, "TONAL BALANCE", 10 * u) - 8 * u;
     const float nameW = labelWidth(ctx, genre, 10 * u);
     const bool sameLine = nameW <= room;
-    const float gy = sameLine ? y + m : y + m + captionPx(10 * u) + 4 * u;
+    const float gy = sameLine ? y + m : y + m + captionPx(ctx, 10 * u) + 4 * u;
     label(ctx, genre, x + w - m, gy, 10 * u, 0.6f, 2);
     if (nameW + 8 * u + labelWidth(ctx, "GUIDE", 8 * u) <= (sameLine ? room : w - 2 * m))
         label(ctx, "GUIDE", x + w - m - nameW - 8 * u, gy, 8 * u, 0.3f, 2);

@@ -25,6 +25,16 @@ struct Hit
 /** Smallest caption in pixels, for meters and visuals alike: below it titles, labels and
     ticks cannot be read in the smallest tiles. */
 constexpr float kMinCaptionPx = 10.0f;
+/** The minimum as a share of the frame's shorter side, set where the 680 px high window sits at
+    kMinCaptionPx: a 1080 x 1920 film seen on a phone reads its captions as the window does. */
+constexpr float kMinCaptionShare = kMinCaptionPx / 680.0f;
+
+/** The smallest caption in a frame w x h: kMinCaptionShare of its shorter side, never below
+    kMinCaptionPx. */
+inline float minCaptionPx(int w, int h)
+{
+    return std::max(kMinCaptionPx, kMinCaptionShare * static_cast<float>(std::min(w, h)));
+}
 
 /** The size factor of a tile: text, margins and some strokes scale with it. */
 inline float tileUi(float w, float h)

@@ -97,11 +97,15 @@ void V_Horizon::draw(Ctx& ctx)
 
     static const char* const names[kHorizonBands] = { "SUB",    "LOW",  "LO MID", "MID",
                                                       "HI MID", "HIGH", "AIR" };
-    // One size for all, small enough that the widest fits between its neighbours; in the strip
-    // above the plot's highest reach, where the curve never runs.
-    const float fit = captionFit(ctx, "LO MID", W / 6.0f - 3.0f * ctx.ui);
+    // One size for all, small enough that the widest fits between its neighbours; where even
+    // the smallest caption would not, every other name gives way. In the strip above the plot's
+    // highest reach, where the curve never runs.
+    const float smallest = captionFloor(ctx);
+    const int every = captionFit(ctx, "LO MID", W / 6.0f - 3.0f * ctx.ui) >= smallest ? 1 : 2;
+    const float room = static_cast<float>(every) * W / 6.0f - 3.0f * ctx.ui;
+    const float fit = captionFit(ctx, "LO MID", room);
     const float namesY = std::max(ctx.y + 6.0f * ctx.ui, Yb - H - 8.0f * ctx.ui - captionSize(ctx));
-    for (int k = 0; k < kHorizonBands; ++k)
+    for (int k = 0; k < kHorizonBands; k += every)
         caption(ctx, names[k], L + static_cast<float>(k) * W / 6.0f, namesY, 0.35f,
                 k == 0 ? 0 : (k == kHorizonBands - 1 ? 2 : 1), fit);
 }
@@ -152,19 +156,24 @@ void V_Trail::draw(Ctx& ctx)
     const float room = ctx.x + ctx.w - (Rx + 6.0f * ui) - 4.0f * ui;
     const float fit = std::min(captionFit(ctx, label, room), captionFit(ctx, "0 dBTP", room));
     const char* const captions[2] = { "0 dBTP", label };
+    const bool beside = fit >= std::max(0.75f, captionFloor(ctx));
+    const float size = captionSize(ctx) * (beside ? fit : 1.0f);
     for (int i = 0; i < 2; ++i)
     {
+        // 0 dBTP above its line and the ceiling below its own, so however close the two lines
+        // sit their captions never meet.
         const float lineY = yOf(lines[i].v);
-        // Beside the line's end while they stay legible there; above it, in narrow tiles.
-        if (fit >= 0.75f)
-            caption(ctx, captions[i], Rx + 6.0f * ui, lineY - 5.0f * ui * fit, 0.35f, 0, fit);
+        const float top = i == 0 ? lineY - 2.0f * ui - size : lineY + 2.0f * ui;
+        // Beside the line's end while they stay legible there; over the history, in narrow tiles.
+        if (beside)
+            caption(ctx, captions[i], Rx + 6.0f * ui, top, 0.35f, 0, fit);
         else
         {
-            // Over the history, on a plate of the background so the trace never crosses it.
-            const float width = captionWidth(ctx, captions[i]), top = lineY - 14.0f * ui;
+            // On a plate of the background so the trace never crosses it.
+            const float width = captionWidth(ctx, captions[i]);
             setAdditive(g, false);
-            g.rect(Rx - width - 2.0f * ui, top - 2.0f * ui, width + 4.0f * ui,
-                   captionSize(ctx) + 4.0f * ui, ctx.palette->bg, 0.9f);
+            g.rect(Rx - width - 2.0f * ui, top - ui, width + 4.0f * ui, size + 2.0f * ui,
+                   ctx.palette->bg, 0.9f);
             setAdditive(g, true);
             caption(ctx, captions[i], Rx, top, 0.35f, 2);
         }

@@ -1,0 +1,78 @@
+// The smallest caption follows the frame: 10 px in the window, and the same share of a tall
+// film's shorter side, so captions of a 1080 x 1920 film on a phone read as the window's do.
+#include "Contents.h"
+#include "LiveMeters.h"
+#include "MeterDraw.h"
+#include "MeterRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+using namespace lirn;
+
+namespace
+{
+/** The size of the smallest glyph in the drawing layer's text ranges, from its quad's height
+    and the cell of the font it was cut from. */
+float smallestText(const Gfx& g)
+{
+    constexpr int kStride = Gfx::kFloatsPerVertex;
+    float smallest = std::numeric_limits<float>::max();
+    for (const Gfx::Range& r : g.ranges)
+    {
+        if (r.mode != 3)
+            continue;
+        for (int i = r.first; i + 6 * kStride <= r.first + r.count; i += 6 * kStride)
+        {
+            const float* v = g.vertices.data() + i;
+            const float height = v[2 * kStride + 1] - v[1];
+            for (const Gfx::FontMetrics& font : g.fonts)
+                for (const Gfx::Glyph& glyph : font.glyphs)
+                    if (glyph.s0 == v[6] && glyph.t0 == v[7])
+                        smallest = std::min(smallest, height * font.height / glyph.cellH);
+        }
+    }
+    return smallest;
+}
+} // namespace
+
+TEST(CaptionSize, SmallestTextInAThreeByThreeTileIsTheFramesMinimum)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    lirntest::LiveMeters live;
+    live.play(lirntest::stereoOf(test::sine(48000, 440, test::gainOf(-14), 3.5), 1, 0.5f));
+
+    const struct
+    {
+        int w, h;
+        float minimum;
+    } frames[] = {
+        { 1100, 680, 10.0f },               // the window, as it always was
+        { 540, 960, 10.0f },                // a small film keeps the floor
+        { 1080, 1920, 1080.0f * 10 / 680 }, // a tall film: the window's share of its width
+    };
+    // Every meter, and the visuals that print readings.
+    std::vector<int> ids { 36, 37, 38, 39, 40, 41 };
+    for (int i = 0; i < kNumMeters; ++i)
+        ids.push_back(kFirstMeterId + i);
+
+    for (const auto& f : frames)
+        for (int id : ids)
+        {
+            SCOPED_TRACE(testing::Message() << f.w << " x " << f.h << ", content " << id);
+            Gfx& g = lirntest::builtGfx();
+            g.beginScene(f.w, f.h);
+            std::vector<Hit> hits;
+            Ctx ctx = lirntest::meterCtx(g, live.data, hits, 0, 0, f.w / 3.0f, f.h / 3.0f,
+                                         live.features.get());
+            auto content = createContent(id);
+            content->draw(ctx);
+            EXPECT_NEAR(smallestText(g), f.minimum, 0.01f * f.minimum);
+            content->release(g);
+        }
+    // Later tests draw into the session's own frame size.
+    lirntest::builtGfx().beginScene(lirntest::kGlWidth, lirntest::kGlHeight);
+}
