@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OfflineJob.h"
+#include "ToolArguments.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,18 +22,7 @@ struct Options
 };
 
 /** The outcome of reading the command line: anything wrong in it exits 64 with the usage. */
-struct Parsed
-{
-    enum class Status
-    {
-        ok,
-        help,
-        usage
-    };
-    Status status = Status::ok;
-    juce::String message;
-    Options options;
-};
+using Parsed = tools::Parsed<Options>;
 
 Parsed parseArguments(const juce::StringArray& args);
 

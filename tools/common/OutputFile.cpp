@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace lirn::still
+namespace lirn::tools
 {
 namespace
 {
@@ -71,4 +71,4 @@ bool replaceFile(const juce::File& file, const void* data, size_t size, juce::St
     return ok;
 }
 
-} // namespace lirn::still
+} // namespace lirn::tools

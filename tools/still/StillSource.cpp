@@ -1,7 +1,7 @@
 #include "StillSource.h"
 
 #include "AudioFileOpen.h"
-#include "StillOptions.h"
+#include "ToolArguments.h"
 
 #include <cmath>
 #include <random>
@@ -135,13 +135,13 @@ std::unique_ptr<StillSource> StillSource::generate(const juce::String& signal, d
     const auto parts = juce::StringArray::fromTokens(signal, ":", "");
     const auto& name = parts[0];
     double hz = 0.0, dbfs = 0.0;
-    const bool levelOk = parts.size() >= 2 && parseNumber(parts[parts.size() - 1], dbfs) &&
+    const bool levelOk = parts.size() >= 2 && tools::parseNumber(parts[parts.size() - 1], dbfs) &&
                          dbfs <= 6.0 && dbfs >= -120.0;
     const double gain = std::pow(10.0, dbfs / 20.0);
     if (name == "silence" && parts.size() == 1)
         return std::make_unique<SignalSource>(Kind::silence, 0.0, 0.0, seconds);
-    if (name == "sine" && parts.size() == 3 && levelOk && parseNumber(parts[1], hz) && hz > 0.0 &&
-        hz < kRate / 2)
+    if (name == "sine" && parts.size() == 3 && levelOk && tools::parseNumber(parts[1], hz) &&
+        hz > 0.0 && hz < kRate / 2)
         return std::make_unique<SignalSource>(Kind::sine, hz, gain, seconds);
     if (name == "pink" && parts.size() == 2 && levelOk)
         return std::make_unique<SignalSource>(Kind::pink, 0.0, gain, seconds);

@@ -2,10 +2,10 @@
 // machine renders them, with the job the app's offline mode runs.
 #include "Artwork.h"
 #include "AudioFileOpen.h"
-#include "Canvas.h"
-#include "Contents.h"
+#include "ExitStatus.h"
 #include "FilmFile.h"
 #include "FilmOverlay.h"
+#include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
 #include "OfflineFilm.h"
 #include "OutputTarget.h"
@@ -19,9 +19,9 @@
 
 namespace
 {
-constexpr int kExitFailure = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitUsage = 64;
+using lirn::tools::kExitBadInput;
+using lirn::tools::kExitFailure;
+
 // The window the film would be letter-boxed into: nobody sees it, so it is tiny.
 constexpr int kTargetSide = 16;
 constexpr int kStripTemplate = 2;
@@ -79,22 +79,11 @@ std::vector<unsigned char> paintOverlay(const lirn::render::Options& o, const ju
 
 int main(int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::CharPointer_UTF8(argv[i]));
-    const auto parsed = lirn::render::parseArguments(args);
-    using Status = lirn::render::Parsed::Status;
-    if (parsed.status == Status::help)
-    {
-        std::fputs(lirn::render::usageText(), stdout);
-        return 0;
-    }
-    if (parsed.status == Status::usage)
-    {
-        std::fprintf(stderr, "lirn-render: %s\n%s", parsed.message.toRawUTF8(),
-                     lirn::render::usageText());
-        return kExitUsage;
-    }
+    const auto parsed = lirn::render::parseArguments(lirn::tools::argumentsOf(argc, argv));
+    if (const int status = lirn::tools::answerHelpOrUsage(
+            "lirn-render", parsed.status, parsed.message, lirn::render::usageText());
+        status >= 0)
+        return status;
     const auto& o = parsed.options;
 
     removeUnfinishedFilmOnSignals();
@@ -121,15 +110,7 @@ int main(int argc, char* argv[])
     }
 
     auto analysis = std::make_unique<lirn::AnalysisSession>();
-    auto canvas = std::make_unique<lirn::Canvas>(analysis->source(), lirn::allContents());
-    canvas->layoutIndex.store(o.layout);
-    canvas->paletteIndex.store(o.palette);
-    canvas->chromeHidden.store(true);
-    {
-        const juce::ScopedLock sl(canvas->lock);
-        canvas->pendingTiles = o.tiles;
-        canvas->tilesDirty = true;
-    }
+    auto canvas = lirn::tools::makeHeadlessCanvas(analysis->source(), o.tiles, o.layout, o.palette);
 
     lirnfilm::VideoRec recorder;
     lirn::OfflineFilm film(*job, analysis->analyzer, analysis->host, recorder, o.mp4,

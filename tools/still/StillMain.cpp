@@ -1,8 +1,8 @@
 // lirn-still: renders tiles of the canvas headless from an audio file or a test signal, fed
 // through the analyzer frame by frame as the app does, and writes the frame as PNG.
 #include "AudioFileOpen.h"
-#include "Canvas.h"
-#include "Contents.h"
+#include "ExitStatus.h"
+#include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
 #include "OutputFile.h"
 #include "StillOptions.h"
@@ -15,9 +15,8 @@
 
 namespace
 {
-constexpr int kExitFailure = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitUsage = 64;
+using lirn::tools::kExitBadInput;
+using lirn::tools::kExitFailure;
 
 int complain(int status, const juce::String& message)
 {
@@ -33,29 +32,18 @@ bool writePng(const juce::Image& image, const juce::File& file, juce::String& er
         error = "cannot encode the picture";
         return false;
     }
-    return lirn::still::replaceFile(file, png.getData(), png.getDataSize(), error);
+    return lirn::tools::replaceFile(file, png.getData(), png.getDataSize(), error);
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::CharPointer_UTF8(argv[i]));
-    const auto parsed = lirn::still::parseArguments(args);
-    using Status = lirn::still::Parsed::Status;
-    if (parsed.status == Status::help)
-    {
-        std::fputs(lirn::still::usageText(), stdout);
-        return 0;
-    }
-    if (parsed.status == Status::usage)
-    {
-        std::fprintf(stderr, "lirn-still: %s\n%s", parsed.message.toRawUTF8(),
-                     lirn::still::usageText());
-        return kExitUsage;
-    }
-    if (parsed.status == Status::badValue)
+    const auto parsed = lirn::still::parseArguments(lirn::tools::argumentsOf(argc, argv));
+    if (const int status = lirn::tools::answerHelpOrUsage("lirn-still", parsed.status,
+                                                          parsed.message, lirn::still::usageText());
+        status >= 0)
+        return status;
+    if (parsed.status == lirn::tools::ArgumentStatus::badValue)
         return complain(kExitBadInput, parsed.message);
     const auto& o = parsed.options;
 
@@ -72,7 +60,7 @@ int main(int argc, char* argv[])
     const auto out = lirn::fileFromArgument(o.out);
     const auto input =
         o.input.isNotEmpty() ? lirn::fileFromArgument(o.input).getFullPathName() : juce::String();
-    if (const auto why = lirn::still::whyNotReplaceable(out, input); why.isNotEmpty())
+    if (const auto why = lirn::tools::whyNotReplaceable(out, input); why.isNotEmpty())
         return complain(kExitBadInput, o.out + ": " + why);
     const auto dir = o.dir.isNotEmpty() ? lirn::fileFromArgument(o.dir) : juce::File();
     if (o.every > 0 && (! dir.createDirectory() || ! dir.hasWriteAccess()))
@@ -82,15 +70,7 @@ int main(int argc, char* argv[])
     auto analysis = std::make_unique<lirn::AnalysisSession>();
     analysis->analyzer.prepare(rate);
     analysis->host.blockSize.store(512);
-    auto canvas = std::make_unique<lirn::Canvas>(analysis->source(), lirn::allContents());
-    canvas->layoutIndex.store(o.layout);
-    canvas->paletteIndex.store(o.palette);
-    canvas->chromeHidden.store(true); // a still has no bar: the tiles take the whole picture
-    {
-        const juce::ScopedLock sl(canvas->lock);
-        canvas->pendingTiles = o.tiles;
-        canvas->tilesDirty = true;
-    }
+    auto canvas = lirn::tools::makeHeadlessCanvas(analysis->source(), o.tiles, o.layout, o.palette);
 
     lirn::HeadlessRenderer renderer(o.width, o.height);
     if (! renderer.open())

@@ -4,21 +4,20 @@
 #include "OutputTarget.h"
 #include "Palettes.h"
 #include "PresetTable.h"
-#include "StillOptions.h"
 
 namespace lirn::render
 {
 namespace
 {
-using still::parseInteger;
-using still::parseNumber;
+using tools::ArgumentStatus;
+using tools::parseInteger;
+using tools::parseNumber;
+using tools::parseSize;
+using tools::parseTileIds;
 
-Parsed fail(Parsed::Status status, juce::String message)
+Parsed fail(ArgumentStatus status, juce::String message)
 {
-    Parsed p;
-    p.status = status;
-    p.message = std::move(message);
-    return p;
+    return tools::refused<Options>(status, std::move(message));
 }
 } // namespace
 
@@ -48,15 +47,15 @@ Parsed parseArguments(const juce::StringArray& args)
     {
         const auto& a = args[i];
         if (a == "-h" || a == "--help")
-            return fail(Parsed::Status::help, {});
+            return fail(ArgumentStatus::help, {});
         static const juce::StringArray withValue { "--input",  "--out",   "--start",  "--dur",
                                                    "--fps",    "--film",  "--size",   "--bpm",
                                                    "--beat0",  "--tiles", "--layout", "--palette",
                                                    "--preset", "--title", "--artist", "--artwork" };
         if (! withValue.contains(a))
-            return fail(Parsed::Status::usage, "unknown argument \"" + a + "\"");
+            return fail(ArgumentStatus::usage, "unknown argument \"" + a + "\"");
         if (i + 1 >= args.size())
-            return fail(Parsed::Status::usage, a + " needs a value");
+            return fail(ArgumentStatus::usage, a + " needs a value");
         const auto v = args[++i];
         double number = 0.0;
         int whole = 0;
@@ -79,7 +78,7 @@ Parsed parseArguments(const juce::StringArray& args)
         else if (a == "--start" || a == "--dur" || a == "--bpm" || a == "--beat0")
         {
             if (! parseNumber(v, number))
-                return fail(Parsed::Status::usage, a + " needs a number");
+                return fail(ArgumentStatus::usage, a + " needs a number");
             (a == "--start"
                  ? request.start
                  : (a == "--dur" ? request.dur : (a == "--bpm" ? request.bpm : request.beat0))) =
@@ -88,7 +87,7 @@ Parsed parseArguments(const juce::StringArray& args)
         else
         {
             if (! parseInteger(v, whole))
-                return fail(Parsed::Status::usage, a + " needs a whole number");
+                return fail(ArgumentStatus::usage, a + " needs a whole number");
             (a == "--fps" ? request.fps
                           : (a == "--film" ? request.film : (a == "--layout" ? layout : palette))) =
                 whole;
@@ -96,30 +95,29 @@ Parsed parseArguments(const juce::StringArray& args)
     }
 
     if (request.input.isEmpty() || request.out.isEmpty())
-        return fail(Parsed::Status::usage, "--input and --out are required");
+        return fail(ArgumentStatus::usage, "--input and --out are required");
     const auto container = lirnfilm::filmContainer(request.out.toStdString());
     if (container == lirnfilm::FilmContainer::none)
-        return fail(Parsed::Status::usage, "--out must end in .mp4 or .mov");
+        return fail(ArgumentStatus::usage, "--out must end in .mp4 or .mov");
     o.mp4 = container == lirnfilm::FilmContainer::mp4;
 
     if (size.isNotEmpty())
     {
         int w = 0, h = 0;
-        if (! parseInteger(size.upToFirstOccurrenceOf("x", false, true), w) ||
-            ! parseInteger(size.fromFirstOccurrenceOf("x", false, true), h))
-            return fail(Parsed::Status::usage, "bad size \"" + size + "\" (WxH)");
+        if (! parseSize(size, w, h))
+            return fail(ArgumentStatus::usage, "bad size \"" + size + "\" (WxH)");
         request.width = w;
         request.height = h;
     }
     juce::String why;
     if (! checkOfflineRequest(request, o.film, why))
-        return fail(Parsed::Status::usage, why);
+        return fail(ArgumentStatus::usage, why);
 
     if (preset.isNotEmpty())
     {
         const int index = findPreset(presetAlias(preset).toRawUTF8());
         if (index < 0)
-            return fail(Parsed::Status::usage, "no preset \"" + preset + "\"");
+            return fail(ArgumentStatus::usage, "no preset \"" + preset + "\"");
         const auto& row = kPresets[index];
         o.layout = row.layout;
         o.palette = row.palette;
@@ -127,8 +125,8 @@ Parsed parseArguments(const juce::StringArray& args)
     }
     if (tiles.isNotEmpty())
     {
-        if (juce::String why; ! still::parseTileIds(tiles, o.tiles, why))
-            return fail(Parsed::Status::usage, why);
+        if (juce::String why; ! parseTileIds(tiles, o.tiles, why))
+            return fail(ArgumentStatus::usage, why);
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
     }
     else if (preset.isEmpty())
@@ -136,14 +134,14 @@ Parsed parseArguments(const juce::StringArray& args)
     if (layout != -1)
     {
         if (layout < 0 || layout >= kNumLayouts)
-            return fail(Parsed::Status::usage,
+            return fail(ArgumentStatus::usage,
                         "--layout must be 0 to " + juce::String(kNumLayouts - 1));
         o.layout = layout;
     }
     if (palette != -1)
     {
         if (palette < 0 || palette >= kNumPalettes)
-            return fail(Parsed::Status::usage,
+            return fail(ArgumentStatus::usage,
                         "--palette must be 0 to " + juce::String(kNumPalettes - 1));
         o.palette = palette;
     }

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace lirn::still
+namespace lirn::tools
 {
 
 /** Why `file` cannot be replaced by a new file, or empty when it can: the output rules every
@@ -14,4 +14,4 @@ juce::String whyNotReplaceable(const juce::File& file, const juce::String& input
     closed. On any failure `file` is untouched and `error` holds one line. */
 bool replaceFile(const juce::File& file, const void* data, size_t size, juce::String& error);
 
-} // namespace lirn::still
+} // namespace lirn::tools
