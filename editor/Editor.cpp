@@ -1,10 +1,10 @@
 #include "Editor.h"
 
-#include "CanvasSettings.h"
+#include "Clock.h"
 #include "Contents.h"
-#include "DevOverrides.h"
+#include "OutsideText.h"
+#include "StandaloneHooks.h"
 
-#include <limits>
 #include <utility>
 
 LirnEditor::LirnEditor(LirnProcessor& p)
@@ -14,68 +14,31 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     // Our own style only: other instances' windows and the host's keep theirs. Menus take it
     // from the component they open on.
     setLookAndFeel(&lookAndFeel);
-
+    // Under the bar's buttons and the timeline, which the parts have added already.
     addAndMakeVisible(overlay);
-    const std::pair<BarButton*, std::function<void()>> shown[] = {
-        { &prevButton, [this] { stepPreset(-1); } },
-        { &nextButton, [this] { stepPreset(+1); } },
-        { &presetButton, [this] { showPresetMenu(); } },
-        { &layoutButton, [this] { showLayoutMenu(); } },
-        { &paletteButton, [this] { showPaletteMenu(); } },
-        { &autoButton, [this] { cycleAuto(); } },
-        { &filmButton, [this] { showFilmMenu(); } },
-        { &hideButton, [this] { showChrome(false); } },
-        { &settingsButton, [this] { showSettings(); } },
-        { &aboutButton, [this] { showAbout(); } },
-    };
-    for (const auto& [button, click] : shown)
-    {
-        addAndMakeVisible(*button);
-        button->onClick = click;
-    }
+    overlay.toBack();
+    bar.hideButton.onClick = [this] { showChrome(false); };
+    bar.settingsButton.onClick = [this] { showSettings(); };
+    bar.aboutButton.onClick = [this] { showAbout(); };
 
-    addChildComponent(pauseButton);
-    addChildComponent(ejectButton);
-    addChildComponent(timeline);
-    addChildComponent(sourceButton);
-    sourceButton.onClick = [this] { applySource(processor.source.load() == 1 ? 0 : 1, false); };
-    addChildComponent(pinButton);
-    pinButton.onClick = [this] { setPinned(! pinned, false); };
-    addChildComponent(updateButton);
-    updateButton.accent = true;
-    updateButton.colour = juce::Colour(0xFFB8F2E6);
-    updateButton.onClick = [this] { showUpdateMenu(); };
-
-    auto films = processor.copyFilmFiles();
-    films.folder = prefs->file.getValue("filmDir", {});
-    processor.setFilmFiles(films);
-    if (isStandalone())
+    if (processor.isStandalone())
     {
         int source = prefs->file.getIntValue("source", 0);
         if (const auto env = lirn::environmentText("LIRN_SOURCE"))
             source = env->getIntValue();
         if (source == 1)
-            applySource(1, true);
+            transport.applySource(1, true);
     }
-    checkForUpdate(false);
+    updates.checkForUpdate(false);
 
-    pauseButton.onClick = [this] { togglePlayback(); };
-    ejectButton.onClick = [this] { ejectFile(); };
     setWantsKeyboardFocus(true);
     processor.addChangeListener(this);
 
-    tiles = { 1 };
-    readState();
-    applyDeveloperOverrides();
-    sendTiles();
+    presets.readState();
+    films.readState();
+    presets.applyDeveloperOverrides();
 
-    auto look = processor.copyFilmLook();
-    applyFilmLookEnv(look);
-    processor.setFilmLook(look);
-    if (processor.offline.active.load())
-        startOfflineFilm();
-    else
-        canvas.film = &filmSession;
+    films.attach();
     glContext.setRenderer(&canvas);
     // The bar and the panels are ordinary components painted over the GL picture.
     glContext.setComponentPaintingEnabled(true);
@@ -83,33 +46,12 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     glContext.setSwapInterval(1);
     glContext.attachTo(*this);
 
-    juce::var storedW, storedH;
-    {
-        const juce::ScopedLock sl(processor.stateLock);
-        storedW = processor.state.getProperty("w");
-        storedH = processor.state.getProperty("h");
-    }
-    // Clamped as every stored number is: converting 1e20 to int would be undefined.
-    constexpr int kLargest = std::numeric_limits<int>::max();
-    int w = lirn::storedInt(storedW, 0, kLargest, 1100);
-    int h = lirn::storedInt(storedH, 0, kLargest, 680);
-    if (w < 520 || h < 320)
-    {
-        w = 1100;
-        h = 680;
-    }
-    setResizable(true, true);
-    maxSize = displaysMaxSize();
-    setResizeLimits(520, 320, maxSize.width, maxSize.height);
-
     startTimer(50);
-    setSize(juce::jmin(w, maxSize.width), juce::jmin(h, maxSize.height));
+    window.open();
 
     // The first editor says why the preferences started on defaults.
     if (prefs->setAsideNote.isNotEmpty())
-        setFlash(std::exchange(prefs->setAsideNote, {}), 10.0);
-    if (offlineFilm == nullptr)
-        startFilmFromEnvironment();
+        bar.flash(std::exchange(prefs->setAsideNote, {}), 10.0);
 }
 
 LirnEditor::~LirnEditor()
@@ -126,33 +68,60 @@ LirnEditor::~LirnEditor()
 
 void LirnEditor::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    readState();
+    presets.readState();
+    films.readState();
 }
 
-bool LirnEditor::isStandalone() const
+void LirnEditor::paint(juce::Graphics& g)
 {
-    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    bar.paint(g);
 }
 
-double LirnEditor::now()
+void LirnEditor::resized()
 {
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
+    overlay.setBounds(getLocalBounds());
+    bar.layout();
+    bar.updateVisibility();
+    transport.update();
+    transport.timeline.setBounds(0, Bar::kHeight, getWidth(), 30);
+
+    canvas.topInset = overlay.canvasTop();
+    canvas.chromeHidden = bar.hidden();
+    window.resized();
 }
 
-LirnEditor::Extent LirnEditor::displaysMaxSize()
+void LirnEditor::relayout()
 {
-    Extent size;
-    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+    resized();
+    repaint();
+    overlay.repaint();
+}
+
+void LirnEditor::timerCallback()
+{
+    if (films.tickOffline())
     {
-        size.width = juce::jmax(size.width, display.userArea.getWidth());
-        size.height = juce::jmax(size.height, display.userArea.getHeight());
+        // Stopped so the line is printed once while the quit request is handled.
+        stopTimer();
+        return;
     }
-    if (size.width < 520 || size.height < 320)
-        size = { 3840, 2160 };
-    return size;
-}
 
-juce::DocumentWindow* LirnEditor::documentWindow() const
-{
-    return dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent());
+    const double t = nowSeconds();
+    if (! focusGrabbed && isShowing())
+    {
+        grabKeyboardFocus();
+        focusGrabbed = true;
+    }
+    window.tick();
+    if (++tickCount % 40 == 0 && processor.isStandalone() && lirnStandaloneTick != nullptr)
+        if (const auto message = lirnStandaloneTick(); message.isNotEmpty())
+            bar.flash(message, 7.0);
+
+    bar.expireFlash(t);
+    updates.tick();
+    films.tick(t);
+    presets.tick();
+    if (bar.hidden())
+        overlay.repaint(); // its hover hints fade
+    transport.tick(t);
 }

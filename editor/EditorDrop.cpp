@@ -3,36 +3,33 @@
 
 bool LirnEditor::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    if (! isStandalone())
+    if (! processor.isStandalone())
         return false;
     for (const auto& path : files)
-        if (isAudioFile(path))
+        if (Transport::isAudioFile(path))
             return true;
     return false;
 }
 
 void LirnEditor::fileDragEnter(const juce::StringArray&, int, int)
 {
-    dragOver = true;
-    repaintOverlay();
+    overlay.setDropTarget(true);
 }
 
 void LirnEditor::fileDragExit(const juce::StringArray&)
 {
-    dragOver = false;
-    repaintOverlay();
+    overlay.setDropTarget(false);
 }
 
 void LirnEditor::filesDropped(const juce::StringArray& files, int, int)
 {
-    dragOver = false;
-    repaintOverlay();
-    if (! isStandalone())
+    overlay.setDropTarget(false);
+    if (! processor.isStandalone())
         return;
     for (const auto& path : files)
-        if (isAudioFile(path))
+        if (Transport::isAudioFile(path))
         {
-            loadFile(juce::File(path));
+            transport.loadFile(juce::File(path));
             return;
         }
 }

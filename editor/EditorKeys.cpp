@@ -3,7 +3,7 @@
 
 void LirnEditor::showChrome(bool show)
 {
-    chromeHidden = ! show;
+    bar.setHidden(! show);
     resized();
     repaint();
     if (show)
@@ -22,41 +22,39 @@ bool LirnEditor::keyPressed(const juce::KeyPress& key)
 
     if (code == juce::KeyPress::escapeKey && noMods)
     {
-        if (chromeHidden)
+        if (bar.hidden())
             showChrome(true);
         return true;
     }
     if (typed == 'h')
     {
-        showChrome(chromeHidden);
+        showChrome(bar.hidden());
         return true;
     }
     if (arrow && noMods)
     {
-        stepPreset(code == juce::KeyPress::rightKey ? +1 : -1);
+        presets.stepPreset(code == juce::KeyPress::rightKey ? +1 : -1);
         return true;
     }
     if (typed == 'f')
     {
-        showFilmMenu();
+        films.showMenu();
         return true;
     }
     if (code == juce::KeyPress::spaceKey && noMods && loaded)
     {
-        togglePlayback();
+        transport.togglePlayback();
         return true;
     }
     if (arrow && loaded && seekMods)
     {
         const double step = (mods.isCtrlDown() || mods.isCommandDown()) ? 30.0 : 5.0;
-        const double direction = code == juce::KeyPress::rightKey ? 1.0 : -1.0;
-        processor.playerSeek(processor.player.positionSeconds() + direction * step);
-        timeline.repaint();
+        transport.seekBy(code == juce::KeyPress::rightKey ? step : -step);
         return true;
     }
-    if (typed == 'o' && isStandalone())
+    if (typed == 'o' && processor.isStandalone())
     {
-        openFile();
+        transport.openFile();
         return true;
     }
     return false;

@@ -13,11 +13,6 @@ juce::String formatName(juce::AudioProcessor::WrapperType type)
 }
 } // namespace
 
-void LirnEditor::showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button)
-{
-    juce::CallOutBox::launchAsynchronously(std::move(panel), button.getBoundsInParent(), this);
-}
-
 void LirnEditor::showSettings()
 {
     juce::Component::SafePointer<LirnEditor> safe(this);
@@ -26,19 +21,10 @@ void LirnEditor::showSettings()
                                               {
                                                   if (safe == nullptr)
                                                       return;
-                                                  safe->showAutoMode();
-                                                  safe->writeState();
+                                                  safe->presets.showAutoMode();
+                                                  safe->presets.writeState();
                                               }),
-              settingsButton);
-}
-
-juce::String LirnEditor::updateStatus() const
-{
-    if (const auto off = updateChecksOff(); off.isNotEmpty())
-        return off;
-    if (updateAvailable)
-        return update.version + " available";
-    return update.version.isNotEmpty() ? "up to date" : "not checked yet";
+              bar.settingsButton);
 }
 
 void LirnEditor::showAbout()
@@ -46,11 +32,11 @@ void LirnEditor::showAbout()
     juce::Component::SafePointer<LirnEditor> safe(this);
     const juce::String build =
         juce::String(LIRN_VERSION) + ", " + formatName(processor.wrapperType);
-    showPanel(std::make_unique<AboutPanel>(build, updateStatus(),
+    showPanel(std::make_unique<AboutPanel>(build, updates.status(),
                                            [safe]
                                            {
                                                if (safe != nullptr)
-                                                   safe->checkForUpdate(true);
+                                                   safe->updates.checkForUpdate(true);
                                            }),
-              aboutButton);
+              bar.aboutButton);
 }

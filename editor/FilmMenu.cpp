@@ -1,7 +1,7 @@
 // The FILM menu and the film look: shapes, container, template, title, artwork, mark, folder.
+#include "FilmControl.h"
+
 #include "Artwork.h"
-#include "DevOverrides.h"
-#include "Editor.h"
 #include "ExternalOpen.h"
 #include "LookPanel.h"
 
@@ -43,7 +43,7 @@ juce::String homeAsTilde(const juce::String& path)
 }
 } // namespace
 
-juce::String LirnEditor::shownFilmTitle(const juce::String& title, const juce::String& fileTitle)
+juce::String FilmControl::shownFilmTitle(const juce::String& title, const juce::String& fileTitle)
 {
     auto shown = title.isNotEmpty()       ? title
                  : fileTitle.isNotEmpty() ? fileTitle + "  (from the file)"
@@ -53,28 +53,14 @@ juce::String LirnEditor::shownFilmTitle(const juce::String& title, const juce::S
     return shown;
 }
 
-juce::String LirnEditor::loadedFileTitle() const
+juce::String FilmControl::loadedFileTitle() const
 {
-    if (! isStandalone() || ! processor.player.loaded.load())
+    if (! processor.isStandalone() || ! processor.player.loaded.load())
         return {};
     return titleFromFileName(processor.player.copyFileName());
 }
 
-void LirnEditor::startFilm(int format)
-{
-    const double scale = glContext.getRenderingScale();
-    const auto artworkError = filmSession.request(format, static_cast<int>(getWidth() * scale),
-                                                  static_cast<int>(getHeight() * scale),
-                                                  lirn::paletteAt(canvas.paletteIndex.load()));
-    if (artworkError.isNotEmpty())
-    {
-        // The film look has let go of the path; the saved state forgets it too.
-        writeState();
-        setFlash(artworkError + ", filming without it", 5.0);
-    }
-}
-
-void LirnEditor::showFilmMenu()
+void FilmControl::showMenu()
 {
     auto& recorder = processor.recorder;
     if (recorder.recording.load())
@@ -85,7 +71,7 @@ void LirnEditor::showFilmMenu()
     // A new film waits until the last one is finished and reported.
     if (recorder.finishing() || processor.filmStartRequest.load())
     {
-        setFlash("the last film is still being finished", 3.0);
+        bar.flash("the last film is still being finished", 3.0);
         return;
     }
 
@@ -121,32 +107,28 @@ void LirnEditor::showFilmMenu()
     }
     menu.addItem(kMark, "Made with LIRN mark", true, look.showMark);
     menu.addSeparator();
-    menu.addSectionHeader("SAVE TO  " + homeAsTilde(filmSession.folder().getFullPathName()));
+    menu.addSectionHeader("SAVE TO  " + homeAsTilde(session.folder().getFullPathName()));
     menu.addItem(kChooseFolder, "Choose folder...");
     menu.addItem(kOpenFolder, "Open films folder");
 
     menu.setLookAndFeel(&lookAndFeel);
-    juce::Component::SafePointer<LirnEditor> safe(this);
-    menu.showMenuAsync(menuOpts(&filmButton),
-                       [safe](int result)
+    juce::Component::SafePointer<BarButton> safe(&bar.filmButton);
+    menu.showMenuAsync(menuOpts(&bar.filmButton),
+                       [this, safe](int result)
                        {
                            if (safe != nullptr && result != 0)
-                               safe->applyFilmMenuItem(result);
+                               applyMenuItem(result);
                        });
 }
 
-void LirnEditor::applyFilmMenuItem(int id)
+void FilmControl::applyMenuItem(int id)
 {
     auto look = processor.copyFilmLook();
-    const auto storeLook = [this, &look]
-    {
-        processor.setFilmLook(look);
-        writeState();
-    };
+
     if (id >= kVertical && id <= kWindowSize)
     {
         // Before the start, which may replace it with what is wrong with the artwork.
-        setFlash("filming in HD, press STOP to finish", 4.0);
+        bar.flash("filming in HD, press STOP to finish", 4.0);
         startFilm(id == kWindowSize ? 0 : id);
     }
     else if (id == kMp4 || id == kMov)
@@ -154,8 +136,8 @@ void LirnEditor::applyFilmMenuItem(int id)
     else if (id >= kTemplateFirst && id < kTemplateFirst + 4)
     {
         look.templateIndex = id - kTemplateFirst;
-        storeLook();
-        setFlash(juce::String("films: ") + kTemplateNames[look.templateIndex], 3.0);
+        storeLook(look);
+        bar.flash(juce::String("films: ") + kTemplateNames[look.templateIndex], 3.0);
     }
     else if (id == kTitleArtist)
         editFilmLook();
@@ -164,119 +146,101 @@ void LirnEditor::applyFilmMenuItem(int id)
     else if (id == kRemoveArtwork)
     {
         look.artPath.clear();
-        storeLook();
-        setFlash("artwork removed", 2.0);
+        storeLook(look);
+        bar.flash("artwork removed", 2.0);
     }
     else if (id == kMark)
     {
         look.showMark = ! look.showMark;
-        storeLook();
-        setFlash(look.showMark ? "a small LIRN mark goes on your films" : "no mark on your films",
-                 3.0);
+        storeLook(look);
+        bar.flash(look.showMark ? "a small LIRN mark goes on your films" : "no mark on your films",
+                  3.0);
     }
     else if (id >= kOpacityFirst && id < kOpacityFirst + 4)
     {
         look.artAlpha = 1.0f - 0.25f * static_cast<float>(id - kOpacityFirst);
-        storeLook();
-        setFlash("artwork at " + juce::String(juce::roundToInt(look.artAlpha * 100.0f)) + " %",
-                 3.0);
+        storeLook(look);
+        bar.flash("artwork at " + juce::String(juce::roundToInt(look.artAlpha * 100.0f)) + " %",
+                  3.0);
     }
     else if (id == kChooseFolder)
         chooseFilmFolder();
     else if (id == kOpenFolder)
     {
-        const auto dir = filmSession.folder();
+        const auto dir = session.folder();
         dir.createDirectory();
         lirn::openFolder(dir);
     }
 }
 
-void LirnEditor::editFilmLook()
+void FilmControl::editFilmLook()
 {
     const auto look = processor.copyFilmLook();
     const auto title = look.title.isNotEmpty() ? look.title : loadedFileTitle();
     auto panel = std::make_unique<LookPanel>(title, look.artist);
-    juce::Component::SafePointer<LirnEditor> safe(this);
-    panel->onDone = [safe](const juce::String& newTitle, const juce::String& artist)
+    juce::Component::SafePointer<juce::Component> safe(&window);
+    panel->onDone = [this, safe](const juce::String& newTitle, const juce::String& artist)
     {
         if (safe == nullptr)
             return;
-        auto changed = safe->processor.copyFilmLook();
+        auto changed = processor.copyFilmLook();
         changed.title = newTitle;
         changed.artist = artist;
         // A title is meant to be seen.
         if (changed.templateIndex == 0)
             changed.templateIndex = 1;
-        safe->processor.setFilmLook(changed);
-        safe->writeState();
-        safe->setFlash(newTitle.isEmpty() ? juce::String("no title on films")
-                                          : "films carry: " + newTitle,
-                       3.0);
+        storeLook(changed);
+        bar.flash(newTitle.isEmpty() ? juce::String("no title on films")
+                                     : "films carry: " + newTitle,
+                  3.0);
     };
-    juce::CallOutBox::launchAsynchronously(std::move(panel), filmButton.getScreenBounds(), nullptr);
+    juce::CallOutBox::launchAsynchronously(std::move(panel), bar.filmButton.getScreenBounds(),
+                                           nullptr);
 }
 
-void LirnEditor::chooseFilmArt()
+void FilmControl::chooseFilmArt()
 {
     chooser = std::make_unique<juce::FileChooser>(
         "Artwork for your films", juce::File::getSpecialLocation(juce::File::userPicturesDirectory),
         "*.png;*.jpg;*.jpeg");
-    juce::Component::SafePointer<LirnEditor> safe(this);
+    // The chooser is this part's, so its callback never outlives it.
     chooser->launchAsync(juce::FileBrowserComponent::openMode |
                              juce::FileBrowserComponent::canSelectFiles,
-                         [safe](const juce::FileChooser& fc)
+                         [this](const juce::FileChooser& fc)
                          {
                              const auto file = fc.getResult();
-                             if (safe == nullptr || file == juce::File())
+                             if (file == juce::File())
                                  return;
                              // Only a picture that decodes is kept for later films.
                              juce::String why;
                              if (! lirnfilm::loadArtwork(file, why).isValid())
                              {
-                                 safe->setFlash("artwork " + file.getFileName() + ": " + why, 5.0);
+                                 bar.flash("artwork " + file.getFileName() + ": " + why, 5.0);
                                  return;
                              }
-                             auto look = safe->processor.copyFilmLook();
+                             auto look = processor.copyFilmLook();
                              look.artPath = file.getFullPathName();
-                             safe->processor.setFilmLook(look);
-                             safe->writeState();
-                             safe->setFlash("artwork: " + file.getFileName(), 3.0);
+                             storeLook(look);
+                             bar.flash("artwork: " + file.getFileName(), 3.0);
                          });
 }
 
-void LirnEditor::chooseFilmFolder()
+void FilmControl::chooseFilmFolder()
 {
     chooser =
-        std::make_unique<juce::FileChooser>("Where should LIRN save films?", filmSession.folder());
-    juce::Component::SafePointer<LirnEditor> safe(this);
+        std::make_unique<juce::FileChooser>("Where should LIRN save films?", session.folder());
     chooser->launchAsync(juce::FileBrowserComponent::openMode |
                              juce::FileBrowserComponent::canSelectDirectories,
-                         [safe](const juce::FileChooser& fc)
+                         [this](const juce::FileChooser& fc)
                          {
                              const auto dir = fc.getResult();
-                             if (safe == nullptr || ! dir.isDirectory())
+                             if (! dir.isDirectory())
                                  return;
-                             auto files = safe->processor.copyFilmFiles();
+                             auto files = processor.copyFilmFiles();
                              files.folder = dir.getFullPathName();
-                             safe->processor.setFilmFiles(files);
-                             safe->prefs->file.setValue("filmDir", dir.getFullPathName());
-                             safe->prefs->file.saveIfNeeded();
-                             safe->setFlash("films go to " + dir.getFileName(), 4.0);
+                             processor.setFilmFiles(files);
+                             prefs.file.setValue("filmDir", dir.getFullPathName());
+                             prefs.file.saveIfNeeded();
+                             bar.flash("films go to " + dir.getFileName(), 4.0);
                          });
-}
-
-void LirnEditor::applyFilmLookEnv(LirnProcessor::FilmLook& look)
-{
-    const auto text = lirn::environmentText("LIRN_FILM_LOOK");
-    if (! text)
-        return;
-    const auto fields = juce::StringArray::fromTokens(*text, "|", "");
-    const auto field = [&fields](int i) { return i < fields.size() ? fields[i] : juce::String(); };
-    look.templateIndex = field(0).getIntValue();
-    look.title = field(1);
-    look.artist = field(2);
-    look.artPath = field(3);
-    look.showMark = field(4).getIntValue() != 0;
-    if (field(5).isNotEmpty())
-        look.artAlpha = field(5).getFloatValue();
 }

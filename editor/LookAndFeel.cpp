@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+juce::Colour paletteColour(const lirn::RGB& c)
+{
+    const auto byte = [](float v)
+    { return static_cast<juce::uint8>(std::lround(juce::jlimit(0.0f, 1.0f, v) * 255.0f)); };
+    return juce::Colour(byte(c.r), byte(c.g), byte(c.b));
+}
+
 juce::Font barFont(float height, bool bold)
 {
     return juce::Font(juce::Font::getDefaultSansSerifFontName(), height,
@@ -95,4 +102,10 @@ juce::PopupMenu::Options menuOpts(juce::Component* target)
         .withStandardItemHeight(22)
         .withMinimumWidth(160)
         .withMaximumNumColumns(3);
+}
+
+void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button)
+{
+    juce::CallOutBox::launchAsynchronously(std::move(panel), button.getBoundsInParent(),
+                                           button.getParentComponent());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Palettes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The bar's colours, shared by the editor shell and every panel.
@@ -7,6 +9,9 @@ inline const juce::Colour kBarBg { 0xFF0B0B0F };
 inline const juce::Colour kBarText { 0xFF9A9AA6 };
 inline const juce::Colour kBarHot { 0xFFE8E8EE };
 inline const juce::Colour kBarLit { 0xFFFF5C5C };
+
+/** A palette colour as an opaque colour, components rounded to the nearest byte. */
+juce::Colour paletteColour(const lirn::RGB& c);
 
 /** The default sans-serif typeface at this height, bold or plain. */
 juce::Font barFont(float height, bool bold);
@@ -35,3 +40,6 @@ public:
 
 /** The common options for a pop-up menu opened from a bar button. */
 juce::PopupMenu::Options menuOpts(juce::Component* target);
+
+/** Shows a panel in a call-out bubble pointing at a bar button, inside the button's window. */
+void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);

@@ -1,5 +1,6 @@
 // The PRESET, LAYOUT and PALETTE menus of the bar.
-#include "Editor.h"
+#include "PresetControl.h"
+
 #include "PresetMenuIds.h"
 #include "PresetTable.h"
 
@@ -10,24 +11,25 @@ const char* groupHeader(char group)
     return group == 'm' ? "VISUALS + METERS" : group == 'v' ? "VISUALS" : "METERS";
 }
 
-// Shows a menu from a bar button; the result reaches the editor only while it exists and
-// only for a chosen item.
+// Shows a menu from a bar button; the result arrives only while the button (and the editor
+// with it) exists, and only for a chosen item.
 template <class Handler>
-void showFromBar(LirnEditor& editor, juce::PopupMenu& menu, BarButton& button, Handler handler)
+void showFromBar(juce::LookAndFeel& style, juce::PopupMenu& menu, BarButton& button,
+                 Handler handler)
 {
     // The editor's style is not JUCE's default: other windows in the host keep theirs.
-    menu.setLookAndFeel(&editor.lookAndFeel);
-    juce::Component::SafePointer<LirnEditor> safe(&editor);
+    menu.setLookAndFeel(&style);
+    juce::Component::SafePointer<BarButton> safe(&button);
     menu.showMenuAsync(menuOpts(&button),
                        [safe, handler](int result)
                        {
                            if (safe != nullptr && result != 0)
-                               handler(*safe, result);
+                               handler(result);
                        });
 }
 } // namespace
 
-void LirnEditor::showPresetMenu()
+void PresetControl::showPresetMenu()
 {
     using Item = lirn::PresetMenuItem;
     juce::PopupMenu menu;
@@ -37,7 +39,7 @@ void LirnEditor::showPresetMenu()
         if (i == 0 || preset.group != lirn::kPresets[i - 1].group)
             menu.addSectionHeader(groupHeader(preset.group));
         menu.addItem(lirn::presetMenuId({ Item::Kind::factory, i }), preset.name, true,
-                     presetName == preset.name);
+                     name == preset.name);
     }
     // The entries captured now are the files the chosen item acts on.
     const auto users = userPresets();
@@ -49,8 +51,7 @@ void LirnEditor::showPresetMenu()
         for (int i = 0; i < userCount; ++i)
         {
             const auto& name = users[static_cast<size_t>(i)].name;
-            menu.addItem(lirn::presetMenuId({ Item::Kind::load, i }), name, true,
-                         presetName == name);
+            menu.addItem(lirn::presetMenuId({ Item::Kind::load, i }), name, true, name == name);
         }
     }
     menu.addSeparator();
@@ -64,26 +65,26 @@ void LirnEditor::showPresetMenu()
         menu.addSubMenu("delete", remove);
     }
 
-    showFromBar(*this, menu, presetButton,
-                [users, userCount](LirnEditor& editor, int result)
+    showFromBar(lookAndFeel, menu, bar.presetButton,
+                [this, users, userCount](int result)
                 {
                     const auto item = lirn::presetMenuItem(result, userCount);
                     switch (item.kind)
                     {
-                        case Item::Kind::factory: editor.applyPreset(item.index); break;
+                        case Item::Kind::factory: applyPreset(item.index); break;
                         case Item::Kind::load:
-                            editor.loadUserPreset(users[static_cast<size_t>(item.index)]);
+                            loadUserPreset(users[static_cast<size_t>(item.index)]);
                             break;
                         case Item::Kind::remove:
-                            editor.deleteUserPreset(users[static_cast<size_t>(item.index)]);
+                            deleteUserPreset(users[static_cast<size_t>(item.index)]);
                             break;
-                        case Item::Kind::save: editor.savePresetAs(); break;
+                        case Item::Kind::save: savePresetAs(); break;
                         case Item::Kind::none: break;
                     }
                 });
 }
 
-void LirnEditor::showLayoutMenu()
+void PresetControl::showLayoutMenu()
 {
     juce::PopupMenu menu;
     const int current = canvas.layoutIndex.load();
@@ -93,17 +94,17 @@ void LirnEditor::showLayoutMenu()
         menu.addItem(i + 1, juce::String(layout.name) + "   (" + juce::String(layout.count) + ")",
                      true, i == current);
     }
-    showFromBar(*this, menu, layoutButton,
-                [](LirnEditor& editor, int result) { editor.applyLayout(result - 1); });
+    showFromBar(lookAndFeel, menu, bar.layoutButton,
+                [this](int result) { applyLayout(result - 1); });
 }
 
-void LirnEditor::showPaletteMenu()
+void PresetControl::showPaletteMenu()
 {
     juce::PopupMenu menu;
     const int current = canvas.paletteIndex.load();
     for (int i = 0; i < lirn::kNumPalettes; ++i)
-        menu.addColouredItem(i + 1, lirn::kPalettes[i].name, toColour(lirn::kPalettes[i].c2), true,
-                             i == current);
-    showFromBar(*this, menu, paletteButton,
-                [](LirnEditor& editor, int result) { editor.setPalette(result - 1); });
+        menu.addColouredItem(i + 1, lirn::kPalettes[i].name, paletteColour(lirn::kPalettes[i].c2),
+                             true, i == current);
+    showFromBar(lookAndFeel, menu, bar.paletteButton,
+                [this](int result) { setPalette(result - 1); });
 }

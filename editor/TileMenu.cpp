@@ -1,5 +1,5 @@
 // The menu that changes what a tile shows, built from the content names.
-#include "Editor.h"
+#include "PresetControl.h"
 
 namespace
 {
@@ -12,7 +12,7 @@ int menuItem(const lirn::ContentRow& row, bool meter)
 }
 } // namespace
 
-juce::String LirnEditor::contentName(int id) const
+juce::String PresetControl::contentName(int id) const
 {
     for (const auto* family : { &canvas.registry.visuals, &canvas.registry.meters })
         if (const auto* row = family->find(id))
@@ -20,9 +20,9 @@ juce::String LirnEditor::contentName(int id) const
     return "empty";
 }
 
-void LirnEditor::showTileMenu(int tile, juce::Point<int> screenPosition)
+void PresetControl::showTileMenu(int tile, juce::Point<int> screenPosition)
 {
-    const int current = tiles[static_cast<size_t>(tile)];
+    const int current = tileIds[static_cast<size_t>(tile)];
     juce::PopupMenu menu;
     // Opened on a screen area rather than a component, so it is given the style itself.
     menu.setLookAndFeel(&lookAndFeel);
@@ -36,28 +36,28 @@ void LirnEditor::showTileMenu(int tile, juce::Point<int> screenPosition)
 
     const auto options = juce::PopupMenu::Options()
                              .withTargetScreenArea({ screenPosition.x, screenPosition.y, 1, 1 })
-                             .withParentComponent(this)
+                             .withParentComponent(&window)
                              .withStandardItemHeight(22)
                              .withMinimumWidth(130)
                              .withMaximumNumColumns(3);
-    juce::Component::SafePointer<LirnEditor> safe(this);
+    juce::Component::SafePointer<juce::Component> safe(&window);
     menu.showMenuAsync(options,
-                       [safe, tile](int result)
+                       [this, safe, tile](int result)
                        {
                            if (safe != nullptr)
-                               safe->applyTileMenuResult(tile, result);
+                               applyTileMenuResult(tile, result);
                        });
 }
 
-void LirnEditor::applyTileMenuResult(int tile, int result)
+void PresetControl::applyTileMenuResult(int tile, int result)
 {
     // A layout change while the menu was open may have taken the tile away.
-    if (result == 0 || tile < 0 || tile >= static_cast<int>(tiles.size()))
+    if (result == 0 || tile < 0 || tile >= static_cast<int>(tileIds.size()))
         return;
-    tiles[static_cast<size_t>(tile)] =
+    tileIds[static_cast<size_t>(tile)] =
         result < kFirstMeterItem ? result - 1 : result - kFirstMeterItem + kFirstMeterId;
     sendTiles();
-    presetName = "custom";
+    name = "custom";
     writeState();
-    repaint();
+    window.repaint();
 }

@@ -1,5 +1,6 @@
 #include "TileOverlay.h"
 
+#include "Clock.h"
 #include "Editor.h"
 
 namespace
@@ -24,9 +25,15 @@ juce::Rectangle<int> hintBox(int width)
 }
 } // namespace
 
+void TileOverlay::setDropTarget(bool shown)
+{
+    dropTarget = shown;
+    repaint();
+}
+
 int TileOverlay::canvasTop() const
 {
-    if (editor->chromeHidden)
+    if (editor->bar.hidden())
         return 0;
     return editor->processor.player.loaded.load() ? kTimelineBottom : kBarHeight;
 }
@@ -58,10 +65,10 @@ juce::Rectangle<int> TileOverlay::cardArea() const
 
 void TileOverlay::mouseMove(const juce::MouseEvent& e)
 {
-    lastMove = LirnEditor::now();
+    lastMove = nowSeconds();
     const int t = tileAt(e.position);
     // While the chrome is hidden every move repaints, so the hint can appear.
-    if (t != hover || editor->chromeHidden)
+    if (t != hover || editor->bar.hidden())
     {
         hover = t;
         repaint();
@@ -99,7 +106,7 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
 {
     const auto p = e.position;
     cancelPendingMenu();
-    if (editor->chromeHidden)
+    if (editor->bar.hidden())
     {
         if (hintBox(getWidth()).toFloat().contains(p))
             editor->showChrome(true);
@@ -107,9 +114,9 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
     }
     if (p.y < static_cast<float>(canvasTop()))
         return;
-    if (editor->nothingPlaying && cardArea().toFloat().contains(p))
+    if (editor->transport.nothingPlaying() && cardArea().toFloat().contains(p))
     {
-        editor->openFile();
+        editor->transport.openFile();
         return;
     }
     const int t = tileAt(p);
@@ -119,12 +126,12 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
     const bool menuPress = e.mods.isPopupMenu() || e.mods.isCtrlDown();
     if (! menuPress && clickRegion(t, p))
         return;
-    if (t >= static_cast<int>(editor->tiles.size()) || e.getNumberOfClicks() > 1)
+    if (t >= static_cast<int>(editor->presets.tiles().size()) || e.getNumberOfClicks() > 1)
         return;
     const auto at = localPointToGlobal(p.roundToInt());
     if (menuPress)
     {
-        editor->showTileMenu(t, at);
+        editor->presets.showTileMenu(t, at);
         return;
     }
     pendingMenuTile = t;
@@ -136,8 +143,8 @@ void TileOverlay::timerCallback()
 {
     const int t = pendingMenuTile;
     cancelPendingMenu();
-    if (t >= 0 && t < static_cast<int>(editor->tiles.size()))
-        editor->showTileMenu(t, pendingMenuAt);
+    if (t >= 0 && t < static_cast<int>(editor->presets.tiles().size()))
+        editor->presets.showTileMenu(t, pendingMenuAt);
 }
 
 void TileOverlay::cancelPendingMenu()
@@ -149,7 +156,7 @@ void TileOverlay::cancelPendingMenu()
 void TileOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 {
     cancelPendingMenu();
-    if (editor->chromeHidden)
+    if (editor->bar.hidden())
         editor->showChrome(true);
     else if (e.position.y >= static_cast<float>(canvasTop()))
         editor->showChrome(false);
@@ -157,24 +164,24 @@ void TileOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 
 void TileOverlay::paint(juce::Graphics& g)
 {
-    if (editor->chromeHidden)
+    if (editor->bar.hidden())
     {
         paintHint(g);
         return;
     }
-    if (editor->dragOver)
+    if (dropTarget)
     {
         paintDropTarget(g);
         return;
     }
-    if (editor->nothingPlaying)
+    if (editor->transport.nothingPlaying())
         paintCard(g);
     paintHoverLabel(g);
 }
 
 void TileOverlay::paintHint(juce::Graphics& g)
 {
-    if (LirnEditor::now() - lastMove > kHintSeconds)
+    if (nowSeconds() - lastMove > kHintSeconds)
         return;
     const auto box = hintBox(getWidth());
     g.setColour(kShade);
@@ -233,9 +240,10 @@ void TileOverlay::paintHoverLabel(juce::Graphics& g)
         return;
     juce::Rectangle<float> r;
     const int t = tileAt(getMouseXYRelative().toFloat(), &r);
-    if (t != hover || t >= static_cast<int>(editor->tiles.size()))
+    if (t != hover || t >= static_cast<int>(editor->presets.tiles().size()))
         return;
-    const auto name = editor->contentName(editor->tiles[static_cast<size_t>(t)]).toUpperCase();
+    const auto name =
+        editor->presets.contentName(editor->presets.tiles()[static_cast<size_t>(t)]).toUpperCase();
     g.setFont(barFont(10.0f, false));
     const float tw = drawTracked(g, name, 0.0f, 0.0f, 1.2f, true);
     const juce::Rectangle<float> box(r.getX() + 10.0f, r.getY() + 10.0f, tw + 22.0f, 20.0f);

@@ -18,6 +18,8 @@ public:
     /** Where the canvas area starts: under the bar (and the timeline while a file is loaded),
         or 0 with the chrome hidden. */
     int canvasTop() const;
+    /** Shows or clears the drop target while files are dragged over the window. */
+    void setDropTarget(bool shown);
     /** The nothing-playing card's rectangle. */
     juce::Rectangle<int> cardArea() const;
 
@@ -34,6 +36,7 @@ public:
         the chrome instead of opening a menu; -1 when none waits. */
     int pendingMenuTile = -1;
     juce::Point<int> pendingMenuAt;
+    bool dropTarget = false;
 
 private:
     void timerCallback() override;

@@ -1,6 +1,7 @@
 #include "Timeline.h"
 
-#include "Editor.h"
+#include "Clock.h"
+#include "LookAndFeel.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ const juce::Colour kHoverBox { 0xEB0D0D12 };
 constexpr int kRepaintMs = 50;
 } // namespace
 
-Timeline::Timeline(LirnEditor* owner) : editor(owner)
+Timeline::Timeline(LirnProcessor& p, const lirn::Canvas& c) : processor(p), canvas(c)
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
     startTimer(kRepaintMs);
@@ -20,7 +21,7 @@ Timeline::Timeline(LirnEditor* owner) : editor(owner)
 void Timeline::timerCallback()
 {
     // A long file plays while it is counted; its length and waveform arrive here.
-    editor->processor.player.refresh();
+    processor.player.refresh();
     if (isVisible())
         repaint();
 }
@@ -32,12 +33,12 @@ double Timeline::secondsAt(int x, double length) const
 
 void Timeline::seekTo(int x)
 {
-    auto& player = editor->processor.player;
+    auto& player = processor.player;
     const double length = player.lengthSeconds();
     if (! player.loaded.load() || ! (length > 0.0))
         return;
     // The player keeps the seek 50 ms away from the end.
-    editor->processor.playerSeek(secondsAt(x, length));
+    processor.playerSeek(secondsAt(x, length));
     repaint();
 }
 
@@ -48,7 +49,7 @@ void Timeline::paint(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0x0F)));
     g.fillRect(0, 0, w, 1);
 
-    const auto& player = editor->processor.player;
+    const auto& player = processor.player;
     const double length = player.lengthSeconds();
     const double fraction = length > 0.0 ? player.positionSeconds() / length : 0.0;
     const int playX = static_cast<int>(std::lround((w - 1) * fraction));
@@ -56,9 +57,9 @@ void Timeline::paint(juce::Graphics& g)
     // The overview is written on this thread, so it is read without the player's lock.
     const auto& overview = player.waveform;
     const int n = static_cast<int>(overview.size());
-    const int palette = editor->canvas.paletteIndex.load();
+    const int palette = canvas.paletteIndex.load();
     const auto played =
-        LirnEditor::toColour(lirn::kPalettes[juce::jlimit(0, lirn::kNumPalettes - 1, palette)].c2)
+        paletteColour(lirn::kPalettes[juce::jlimit(0, lirn::kNumPalettes - 1, palette)].c2)
             .withAlpha(static_cast<juce::uint8>(0xF2));
     const auto ahead = juce::Colours::white.withAlpha(static_cast<juce::uint8>(0x33));
     const float mid = h / 2.0f;

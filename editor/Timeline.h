@@ -1,15 +1,16 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "Canvas.h"
+#include "Processor.h"
 
-class LirnEditor;
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The file player's position bar under the editor's bar: the file's waveform, played part in
     the accent colour, a play head, the time under the mouse; a press or drag seeks. */
 class Timeline : public juce::Component, private juce::Timer
 {
 public:
-    explicit Timeline(LirnEditor* owner);
+    Timeline(LirnProcessor& processor, const lirn::Canvas& canvas);
 
     void paint(juce::Graphics& g) override;
     void mouseMove(const juce::MouseEvent& e) override;
@@ -22,9 +23,11 @@ public:
     /** Seeks to the time at x; nothing without a file. */
     void seekTo(int x);
 
-    LirnEditor* editor;
     int hoverX = -1;
 
 private:
     void timerCallback() override;
+
+    LirnProcessor& processor;
+    const lirn::Canvas& canvas;
 };

@@ -80,6 +80,8 @@ public:
     void playerEject() { player.eject(); }
 
     FilmLook copyFilmLook() const;
+    /** True in the stand-alone application, false in every plug-in host. */
+    bool isStandalone() const { return wrapperType == wrapperType_Standalone; }
     void setFilmLook(const FilmLook& look);
     FilmFiles copyFilmFiles() const;
     void setFilmFiles(const FilmFiles& files);
@@ -123,7 +125,6 @@ private:
         LirnProcessor& processor;
     };
 
-    bool isStandalone() const { return wrapperType == wrapperType_Standalone; }
     void readHostPosition();
     /** `LIRN_AUDITION` names a file to play from the start, unless a film is rendered offline. */
     void loadAuditionFile();

@@ -11,8 +11,8 @@ constexpr auto kPlugin = juce::AudioProcessor::wrapperType_VST3;
 
 std::vector<BarButton*> fullBarButtons(LirnEditor& e)
 {
-    return { &e.prevButton,    &e.nextButton, &e.presetButton, &e.layoutButton,
-             &e.paletteButton, &e.autoButton, &e.filmButton,   &e.hideButton };
+    return { &e.bar.prevButton,    &e.bar.nextButton, &e.bar.presetButton, &e.bar.layoutButton,
+             &e.bar.paletteButton, &e.bar.autoButton, &e.bar.filmButton,   &e.bar.hideButton };
 }
 } // namespace
 
@@ -36,16 +36,16 @@ TEST(EditorBar, NarrowWindowsKeepOnlySettingsAndAbout)
         SCOPED_TRACE(testing::Message() << c.width << (standalone ? " stand-alone" : " plug-in"));
         EditorRig rig(c.wrapper);
         auto& e = *rig.editor;
-        e.updateAvailable = c.updateAvailable;
+        e.bar.setUpdateOffered(c.updateAvailable);
         e.setSize(c.width, 600);
         for (auto* button : fullBarButtons(e))
             EXPECT_EQ(button->isVisible(), wide) << button->label;
-        EXPECT_EQ(e.updateButton.isVisible(), wide && c.updateAvailable);
-        EXPECT_TRUE(e.settingsButton.isVisible());
-        EXPECT_TRUE(e.aboutButton.isVisible());
-        EXPECT_EQ(e.sourceButton.isVisible(), standalone);
-        EXPECT_EQ(e.pinButton.isVisible(), standalone);
-        EXPECT_FALSE(e.pauseButton.isVisible()) << "no file is loaded";
+        EXPECT_EQ(e.bar.updateButton.isVisible(), wide && c.updateAvailable);
+        EXPECT_TRUE(e.bar.settingsButton.isVisible());
+        EXPECT_TRUE(e.bar.aboutButton.isVisible());
+        EXPECT_EQ(e.bar.sourceButton.isVisible(), standalone);
+        EXPECT_EQ(e.bar.pinButton.isVisible(), standalone);
+        EXPECT_FALSE(e.bar.pauseButton.isVisible()) << "no file is loaded";
     }
 }
 
@@ -63,11 +63,12 @@ TEST(EditorBar, RightGroupPacksLeftwardsFromTheEdge)
         SCOPED_TRACE(testing::Message() << c.width << (c.update ? " with UPDATE" : ""));
         EditorRig rig(c.wrapper);
         auto& e = *rig.editor;
-        e.updateAvailable = c.update;
+        e.bar.setUpdateOffered(c.update);
         e.setSize(c.width, 680);
-        const std::vector<BarButton*> order { &e.aboutButton,   &e.updateButton, &e.settingsButton,
-                                              &e.hideButton,    &e.filmButton,   &e.autoButton,
-                                              &e.paletteButton, &e.layoutButton };
+        const std::vector<BarButton*> order { &e.bar.aboutButton,    &e.bar.updateButton,
+                                              &e.bar.settingsButton, &e.bar.hideButton,
+                                              &e.bar.filmButton,     &e.bar.autoButton,
+                                              &e.bar.paletteButton,  &e.bar.layoutButton };
         int right = c.width - 14;
         for (auto* button : order)
         {
@@ -79,8 +80,8 @@ TEST(EditorBar, RightGroupPacksLeftwardsFromTheEdge)
             right = button->getX();
         }
         // The narrowest full bar still fits both groups with the real fonts.
-        const auto& leftEnd = e.pinButton.isVisible() ? e.pinButton : e.nextButton;
-        EXPECT_GT(e.layoutButton.getX(), leftEnd.getRight()) << "groups must not overlap";
+        const auto& leftEnd = e.bar.pinButton.isVisible() ? e.bar.pinButton : e.bar.nextButton;
+        EXPECT_GT(e.bar.layoutButton.getX(), leftEnd.getRight()) << "groups must not overlap";
     }
 }
 
@@ -97,16 +98,16 @@ TEST(EditorBar, LeftGroupFollowsThePresetButtons)
         EditorRig rig(kStandalone);
         auto& e = *rig.editor;
         e.setSize(c.width, 600);
-        EXPECT_EQ(e.prevButton.getBounds(), juce::Rectangle<int>(84, 0, 22, 34));
-        EXPECT_EQ(e.presetButton.getBounds(), juce::Rectangle<int>(106, 0, 156, 34));
-        EXPECT_EQ(e.nextButton.getBounds(), juce::Rectangle<int>(262, 0, 26, 34));
-        EXPECT_EQ(e.sourceButton.getBounds(),
-                  juce::Rectangle<int>(c.sourceX, 0, e.sourceButton.preferredWidth(), 34));
-        EXPECT_EQ(e.pinButton.getX(), e.sourceButton.getRight() + 8);
+        EXPECT_EQ(e.bar.prevButton.getBounds(), juce::Rectangle<int>(84, 0, 22, 34));
+        EXPECT_EQ(e.bar.presetButton.getBounds(), juce::Rectangle<int>(106, 0, 156, 34));
+        EXPECT_EQ(e.bar.nextButton.getBounds(), juce::Rectangle<int>(262, 0, 26, 34));
+        EXPECT_EQ(e.bar.sourceButton.getBounds(),
+                  juce::Rectangle<int>(c.sourceX, 0, e.bar.sourceButton.preferredWidth(), 34));
+        EXPECT_EQ(e.bar.pinButton.getX(), e.bar.sourceButton.getRight() + 8);
         // Pause and eject are placed even while hidden.
-        EXPECT_EQ(e.pauseButton.getX(), e.pinButton.getRight() + 8);
-        EXPECT_EQ(e.ejectButton.getX(), e.pauseButton.getRight() + 2);
-        EXPECT_GT(e.pauseButton.getWidth(), 26);
+        EXPECT_EQ(e.bar.pauseButton.getX(), e.bar.pinButton.getRight() + 8);
+        EXPECT_EQ(e.bar.ejectButton.getX(), e.bar.pauseButton.getRight() + 2);
+        EXPECT_GT(e.bar.pauseButton.getWidth(), 26);
     }
 }
 
@@ -129,9 +130,9 @@ TEST(EditorBar, PaintsTheBarAndThePaletteSquare)
     };
     // Index 14 wraps to the first palette; a negative index shows the hot colour.
     for (const auto& c :
-         { Case { 0, LirnEditor::toColour(lirn::kPalettes[0].c2) },
-           Case { 3, LirnEditor::toColour(lirn::kPalettes[3].c2) },
-           Case { 14, LirnEditor::toColour(lirn::kPalettes[0].c2) }, Case { -1, kBarHot } })
+         { Case { 0, paletteColour(lirn::kPalettes[0].c2) },
+           Case { 3, paletteColour(lirn::kPalettes[3].c2) },
+           Case { 14, paletteColour(lirn::kPalettes[0].c2) }, Case { -1, kBarHot } })
     {
         SCOPED_TRACE(c.palette);
         e.canvas.paletteIndex = c.palette;
@@ -152,7 +153,7 @@ TEST(EditorBar, PaintsTheBarAndThePaletteSquare)
             hot += image.getPixelAt(x, y) == kBarHot ? 1 : 0;
     EXPECT_GT(hot, 20);
 
-    e.chromeHidden = true;
+    e.bar.setHidden(true);
     EXPECT_EQ(paint().getPixelAt(600, 2).getAlpha(), 0) << "hidden chrome paints nothing";
 }
 
@@ -177,10 +178,10 @@ TEST(EditorBar, FlashTextIsCentredBetweenTheGroups)
         return ink;
     };
     EXPECT_TRUE(inkColumns().isEmpty());
-    e.setFlash("hello there", 10.0);
+    e.bar.flash("hello there", 10.0);
     const auto ink = inkColumns();
     ASSERT_FALSE(ink.isEmpty());
-    const int left = e.nextButton.getRight() + 10, edge = e.layoutButton.getX();
+    const int left = e.bar.nextButton.getRight() + 10, edge = e.bar.layoutButton.getX();
     EXPECT_GE(ink.getStart(), left);
     EXPECT_LE(ink.getEnd(), edge - 10);
     const double centre = (left + edge - 10) / 2.0;
@@ -192,7 +193,7 @@ TEST(EditorBar, FlashTextNeverLandsOnTheTransport)
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
     e.processor.player.loaded = true;
-    e.setFlash("saved a preset with a long name", 10.0);
+    e.bar.flash("saved a preset with a long name", 10.0);
     for (int width = 520; width <= 1600; width += 20)
     {
         e.setSize(width, 400);
@@ -202,7 +203,7 @@ TEST(EditorBar, FlashTextNeverLandsOnTheTransport)
             e.paint(g);
         }
         // Flash or file name and time: whatever the bar paints after the transport buttons.
-        for (int x = 80; x < e.ejectButton.getRight(); ++x)
+        for (int x = 80; x < e.bar.ejectButton.getRight(); ++x)
             for (int y = 0; y < 34; ++y)
                 ASSERT_TRUE(image.getPixelAt(x, y) == kBarBg)
                     << "ink at " << x << " over the left group at width " << width;
@@ -233,17 +234,18 @@ TEST(EditorBar, NoTwoButtonsOverlapAtAnyWidth)
                 EditorRig rig(wrapper);
                 auto& e = *rig.editor;
                 // The longest labels the buttons take.
-                e.sourceButton.label = "SYSTEM";
-                e.pinButton.label = "UNPIN";
-                e.filmButton.label = "STOP";
-                e.autoButton.label = "AUTO 16";
+                e.bar.sourceButton.label = "SYSTEM";
+                e.bar.pinButton.label = "UNPIN";
+                e.bar.filmButton.label = "STOP";
+                e.bar.autoButton.label = "AUTO 16";
                 e.processor.player.loaded = loaded;
-                e.updateAvailable = update;
+                e.bar.setUpdateOffered(update);
                 const std::vector<BarButton*> all = {
-                    &e.updateButton, &e.prevButton,     &e.nextButton,  &e.presetButton,
-                    &e.layoutButton, &e.paletteButton,  &e.autoButton,  &e.filmButton,
-                    &e.hideButton,   &e.settingsButton, &e.aboutButton, &e.pauseButton,
-                    &e.ejectButton,  &e.sourceButton,   &e.pinButton
+                    &e.bar.updateButton,   &e.bar.prevButton,   &e.bar.nextButton,
+                    &e.bar.presetButton,   &e.bar.layoutButton, &e.bar.paletteButton,
+                    &e.bar.autoButton,     &e.bar.filmButton,   &e.bar.hideButton,
+                    &e.bar.settingsButton, &e.bar.aboutButton,  &e.bar.pauseButton,
+                    &e.bar.ejectButton,    &e.bar.sourceButton, &e.bar.pinButton
                 };
                 int fullFrom = 0;
                 for (int width = 520; width <= 1600; ++width)
@@ -258,12 +260,12 @@ TEST(EditorBar, NoTwoButtonsOverlapAtAnyWidth)
                             ASSERT_FALSE(shown[i].intersects(shown[j]))
                                 << "at " << width << ": " << shown[i].toString() << " and "
                                 << shown[j].toString();
-                    if (e.layoutButton.isVisible() && fullFrom == 0)
+                    if (e.bar.layoutButton.isVisible() && fullFrom == 0)
                         fullFrom = width;
-                    ASSERT_TRUE(fullFrom == 0 || e.layoutButton.isVisible())
+                    ASSERT_TRUE(fullFrom == 0 || e.bar.layoutButton.isVisible())
                         << "the full bar stays at " << width;
                 }
-                EXPECT_EQ(e.updateButton.isVisible(), update) << "shown at 1600";
+                EXPECT_EQ(e.bar.updateButton.isVisible(), update) << "shown at 1600";
                 EXPECT_GE(fullFrom, 880);
                 EXPECT_LE(fullFrom, 1200) << "the full bar is dropped only where it cannot fit";
             }

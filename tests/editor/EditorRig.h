@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Editor.h"
 
 #include <cstdlib>

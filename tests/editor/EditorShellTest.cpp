@@ -25,7 +25,7 @@ TEST(EditorShell, OpensAtTheStoredSizeOrTheDefault)
         juce::var storedW, storedH; // void: not stored
         int expectW, expectH;
     };
-    const auto max = LirnEditor::displaysMaxSize();
+    const auto max = WindowControl::displaysMaxSize();
     ASSERT_GE(max.width, 1100);
     ASSERT_GE(max.height, 680);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -69,34 +69,34 @@ TEST(EditorShell, HTogglesTheChromeAndEscapeOnlyShowsIt)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    ASSERT_FALSE(e.chromeHidden);
+    ASSERT_FALSE(e.bar.hidden());
     EXPECT_EQ(e.canvas.topInset.load(), 34);
 
     EXPECT_TRUE(e.keyPressed(letter('h')));
-    EXPECT_TRUE(e.chromeHidden);
+    EXPECT_TRUE(e.bar.hidden());
     EXPECT_TRUE(e.canvas.chromeHidden.load());
     EXPECT_EQ(e.canvas.topInset.load(), 0);
-    EXPECT_FALSE(e.settingsButton.isVisible());
-    EXPECT_FALSE(e.presetButton.isVisible());
+    EXPECT_FALSE(e.bar.settingsButton.isVisible());
+    EXPECT_FALSE(e.bar.presetButton.isVisible());
 
     EXPECT_TRUE(e.keyPressed(letter('H', juce::ModifierKeys::shiftModifier)));
-    EXPECT_FALSE(e.chromeHidden);
+    EXPECT_FALSE(e.bar.hidden());
     EXPECT_FALSE(e.canvas.chromeHidden.load());
     EXPECT_EQ(e.canvas.topInset.load(), 34);
-    EXPECT_TRUE(e.settingsButton.isVisible());
-    EXPECT_TRUE(e.presetButton.isVisible());
+    EXPECT_TRUE(e.bar.settingsButton.isVisible());
+    EXPECT_TRUE(e.bar.presetButton.isVisible());
 
     // Escape with the bar shown changes nothing but is still used.
     EXPECT_TRUE(e.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_FALSE(e.chromeHidden);
+    EXPECT_FALSE(e.bar.hidden());
 
-    e.hideButton.onClick();
-    EXPECT_TRUE(e.chromeHidden);
+    e.bar.hideButton.onClick();
+    EXPECT_TRUE(e.bar.hidden());
     EXPECT_FALSE(e.keyPressed(
         juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_TRUE(e.chromeHidden) << "escape with a modifier is not the shortcut";
+    EXPECT_TRUE(e.bar.hidden()) << "escape with a modifier is not the shortcut";
     EXPECT_TRUE(e.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_FALSE(e.chromeHidden);
+    EXPECT_FALSE(e.bar.hidden());
     EXPECT_EQ(e.canvas.topInset.load(), 34);
 
     EXPECT_FALSE(e.keyPressed(letter('x')));
@@ -128,23 +128,24 @@ TEST(EditorShell, DeveloperTileOverrides)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.tiles << " layout " << (c.layout ? c.layout : "-")
-                                        << " palette " << (c.palette ? c.palette : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << c.tiles << " layout " << (c.layout ? c.layout : "-")
+                     << " palette " << (c.palette ? c.palette : "-"));
         ScopedEnv tiles("LIRN_TILES", c.tiles), layout("LIRN_LAYOUT", c.layout),
             palette("LIRN_PALETTE", c.palette);
         EditorRig rig;
         auto& e = *rig.editor;
         EXPECT_EQ(e.canvas.layoutIndex.load(), c.expectLayout);
-        EXPECT_EQ(e.tiles, c.expectTiles);
+        EXPECT_EQ(e.presets.tiles(), c.expectTiles);
         EXPECT_EQ(e.canvas.paletteIndex.load(), c.expectPalette);
-        EXPECT_EQ(e.presetName, "debug");
+        EXPECT_EQ(e.presets.presetName(), "debug");
         {
             const juce::ScopedLock sl(e.canvas.lock);
             EXPECT_EQ(e.canvas.pendingTiles, c.expectTiles);
             EXPECT_TRUE(e.canvas.tilesDirty);
         }
         e.timerCallback();
-        EXPECT_EQ(e.presetButton.label, "DEBUG");
+        EXPECT_EQ(e.bar.presetButton.label, "DEBUG");
     }
 }
 
@@ -154,8 +155,8 @@ TEST(EditorShell, LayoutAndPaletteOverridesNeedTheTileList)
         palette("LIRN_PALETTE", "4");
     EditorRig rig;
     const std::vector<int> controlRoom { 6, 4, 100, 102, 104 };
-    EXPECT_EQ(rig.editor->presetName, "control room");
-    EXPECT_EQ(rig.editor->tiles, controlRoom);
+    EXPECT_EQ(rig.editor->presets.presetName(), "control room");
+    EXPECT_EQ(rig.editor->presets.tiles(), controlRoom);
     EXPECT_EQ(rig.editor->canvas.layoutIndex.load(), 17);
     EXPECT_EQ(rig.editor->canvas.paletteIndex.load(), 2);
     const juce::ScopedLock sl(rig.editor->canvas.lock);
@@ -166,24 +167,24 @@ TEST(EditorShell, FlashExpiresOnlyAfterItsTime)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    const double before = LirnEditor::now();
-    e.setFlash("saved preset", 3.0);
-    EXPECT_EQ(e.flashText, "saved preset");
-    EXPECT_GE(e.flashUntil, before + 3.0);
-    EXPECT_LE(e.flashUntil, LirnEditor::now() + 3.0);
+    const double before = nowSeconds();
+    e.bar.flash("saved preset", 3.0);
+    EXPECT_EQ(e.bar.flashText(), "saved preset");
+    EXPECT_GE(e.bar.flashEnds(), before + 3.0);
+    EXPECT_LE(e.bar.flashEnds(), nowSeconds() + 3.0);
 
-    EXPECT_FALSE(e.expireFlash(e.flashUntil));
-    EXPECT_EQ(e.flashText, "saved preset");
-    EXPECT_TRUE(e.expireFlash(e.flashUntil + 0.001));
-    EXPECT_TRUE(e.flashText.isEmpty());
+    EXPECT_FALSE(e.bar.expireFlash(e.bar.flashEnds()));
+    EXPECT_EQ(e.bar.flashText(), "saved preset");
+    EXPECT_TRUE(e.bar.expireFlash(e.bar.flashEnds() + 0.001));
+    EXPECT_TRUE(e.bar.flashText().isEmpty());
 
     // The tick clears a flash whose time has passed.
-    e.setFlash("gone", -1.0);
+    e.bar.flash("gone", -1.0);
     e.timerCallback();
-    EXPECT_TRUE(e.flashText.isEmpty());
-    e.setFlash("still here", 60.0);
+    EXPECT_TRUE(e.bar.flashText().isEmpty());
+    e.bar.flash("still here", 60.0);
     e.timerCallback();
-    EXPECT_EQ(e.flashText, "still here");
+    EXPECT_EQ(e.bar.flashText(), "still here");
 }
 
 TEST(EditorShell, RecordingLightsTheFilmButton)
@@ -192,9 +193,9 @@ TEST(EditorShell, RecordingLightsTheFilmButton)
     auto& e = *rig.editor;
     rig.processor->recorder.recording = true;
     e.timerCallback();
-    EXPECT_TRUE(e.filming);
-    EXPECT_EQ(e.filmButton.label, "STOP");
-    EXPECT_TRUE(e.filmButton.lit);
+    EXPECT_TRUE(e.films.filming());
+    EXPECT_EQ(e.bar.filmButton.label, "STOP");
+    EXPECT_TRUE(e.bar.filmButton.lit);
     rig.processor->recorder.recording = false;
 }
 
@@ -220,9 +221,9 @@ TEST(EditorShell, AcceptsDroppedAudioFilesOnlyInTheStandaloneApplication)
         auto& e = *rig.editor;
         EXPECT_EQ(e.isInterestedInFileDrag(c.files), c.accepted);
         e.fileDragEnter(c.files, 10, 10);
-        EXPECT_TRUE(e.dragOver);
+        EXPECT_TRUE(e.overlay.dropTarget);
         e.fileDragExit(c.files);
-        EXPECT_FALSE(e.dragOver);
+        EXPECT_FALSE(e.overlay.dropTarget);
     }
 }
 
@@ -230,9 +231,9 @@ TEST(EditorShell, AudioFileExtensions)
 {
     for (const char* path : { "a.wav", "b.AIF", "c.aiff", "d.flac", "e.mp3", "f.m4a", "g.aac",
                               "h.ogg", "i.caf", "j.wma", "k.Mp4" })
-        EXPECT_TRUE(LirnEditor::isAudioFile(path)) << path;
+        EXPECT_TRUE(Transport::isAudioFile(path)) << path;
     for (const char* path : { "a.txt", "wav", "b.wav.zip", "c.mp", "" })
-        EXPECT_FALSE(LirnEditor::isAudioFile(path)) << path;
+        EXPECT_FALSE(Transport::isAudioFile(path)) << path;
 }
 
 // Each window keeps its style to itself, so closing one leaves the others' and the host's alone;

@@ -38,7 +38,7 @@ juce::String readBack(LirnEditor& e, const juce::String& key)
     if (key == "auto")
         return juce::String(e.canvas.autoBars.load());
     if (key == "preset")
-        return e.presetName;
+        return e.presets.presetName();
     if (key == "filmTemplate")
         return juce::String(e.processor.copyFilmLook().templateIndex);
     if (key == "filmArtAlpha")
@@ -46,7 +46,7 @@ juce::String readBack(LirnEditor& e, const juce::String& key)
     if (key == "tiles")
     {
         juce::StringArray ids;
-        for (const int id : e.tiles)
+        for (const int id : e.presets.tiles())
             ids.add(juce::String(id));
         return ids.joinIntoString(",");
     }
@@ -62,8 +62,8 @@ TEST(EditorState, ANewInstanceOpensOnControlRoomAndWritesEveryKey)
     EditorRig rig(juce::AudioProcessor::wrapperType_VST3,
                   [](LirnProcessor& p) { p.state.setProperty("glow", 0.1, nullptr); });
     auto& e = *rig.editor;
-    EXPECT_EQ(e.presetName, "control room");
-    EXPECT_EQ(e.tiles, (std::vector<int> { 6, 4, 100, 102, 104 }));
+    EXPECT_EQ(e.presets.presetName(), "control room");
+    EXPECT_EQ(e.presets.tiles(), (std::vector<int> { 6, 4, 100, 102, 104 }));
     const auto& s = rig.processor->state;
     EXPECT_EQ(static_cast<int>(s["layout"]), 17);
     EXPECT_EQ(static_cast<double>(s["glow"]), static_cast<double>(1.05f))
@@ -78,19 +78,18 @@ TEST(EditorState, EveryChoiceSurvivesAnotherEditorOnTheSameState)
 {
     EditorRig first;
     auto& a = *first.editor;
-    a.applyLayout(14);
-    a.tiles = { 3, 104, -1, 250, 7, 9, 1, 2, 113 };
-    a.sendTiles();
-    a.setPalette(11);
+    a.presets.applyLayout(14);
+    a.presets.setTiles({ 3, 104, -1, 250, 7, 9, 1, 2, 113 });
+    a.presets.setPalette(11);
     a.canvas.glow = 1.5f;
     a.canvas.speed = 0.4f;
     a.canvas.sensitivity = 1.7f;
     a.canvas.lineWeight = 2.25f;
     a.canvas.stars = 0.1f;
     a.canvas.targetIndex = 7;
-    a.cycleAuto();
-    a.presetName = "night drive";
-    a.writeState();
+    a.presets.cycleAuto();
+    a.presets.setPresetName("night drive");
+    a.presets.writeState();
     const auto blob = [&first]
     {
         juce::MemoryBlock block;
@@ -102,18 +101,18 @@ TEST(EditorState, EveryChoiceSurvivesAnotherEditorOnTheSameState)
                      { p.setStateInformation(blob.getData(), static_cast<int>(blob.getSize())); });
     auto& b = *second.editor;
     EXPECT_EQ(b.canvas.layoutIndex.load(), 14);
-    EXPECT_EQ(b.tiles, a.tiles);
+    EXPECT_EQ(b.presets.tiles(), a.presets.tiles());
     EXPECT_EQ(b.canvas.paletteIndex.load(), 11);
     for (const auto& setting : lirn::kCanvasSettings)
         EXPECT_EQ((b.canvas.*setting.field).load(), (a.canvas.*setting.field).load())
             << setting.key;
     EXPECT_EQ(b.canvas.targetIndex.load(), 7);
     EXPECT_EQ(b.canvas.autoBars.load(), 4);
-    EXPECT_EQ(b.autoButton.label, "AUTO 4");
-    EXPECT_EQ(b.presetName, "night drive");
-    EXPECT_EQ(b.presetButton.label, "CONTROL ROOM") << "the label follows on the next tick";
+    EXPECT_EQ(b.bar.autoButton.label, "AUTO 4");
+    EXPECT_EQ(b.presets.presetName(), "night drive");
+    EXPECT_EQ(b.bar.presetButton.label, "CONTROL ROOM") << "the label follows on the next tick";
     b.timerCallback();
-    EXPECT_EQ(b.presetButton.label, "NIGHT DRIVE");
+    EXPECT_EQ(b.bar.presetButton.label, "NIGHT DRIVE");
 }
 
 TEST(EditorState, StoredValuesAreClampedAndNonNumbersTakeDefaults)
@@ -174,7 +173,7 @@ TEST(EditorState, FuzzedBlobsUnderAnOpenEditorKeepEveryValueInRange)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    e.applyPreset(6);
+    e.presets.applyPreset(6);
     juce::MemoryBlock good;
     rig.processor->getStateInformation(good);
 
@@ -195,7 +194,8 @@ TEST(EditorState, FuzzedBlobsUnderAnOpenEditorKeepEveryValueInRange)
         ASSERT_LT(e.canvas.layoutIndex.load(), lirn::kNumLayouts);
         ASSERT_GE(e.canvas.paletteIndex.load(), 0);
         ASSERT_LT(e.canvas.paletteIndex.load(), lirn::kNumPalettes);
-        ASSERT_EQ(static_cast<int>(e.tiles.size()), lirn::kLayouts[e.canvas.layoutIndex].count);
+        ASSERT_EQ(static_cast<int>(e.presets.tiles().size()),
+                  lirn::kLayouts[e.canvas.layoutIndex].count);
         for (const auto& setting : lirn::kCanvasSettings)
         {
             const float v = (e.canvas.*setting.field).load();

@@ -1,3 +1,4 @@
+#include "DevOverrides.h"
 #include "EditorRig.h"
 #include "FilmSession.h"
 
@@ -49,7 +50,7 @@ TEST(FilmControls, TheLookFromTheEnvironment)
         LirnProcessor::FilmLook look;
         look.artAlpha = 0.5f;
         look.artist = "old";
-        rig.editor->applyFilmLookEnv(look);
+        applyFilmLookEnv(look);
         EXPECT_EQ(look.templateIndex, c.templateIndex);
         EXPECT_EQ(look.title, c.title);
         EXPECT_EQ(look.artist, c.artist);
@@ -76,22 +77,22 @@ TEST(FilmControls, MenuItemsChangeTheLookAndSaySo)
     };
     for (const auto& s : steps)
     {
-        e.flashText.clear();
-        e.applyFilmMenuItem(s.item);
-        EXPECT_EQ(e.flashText, s.flash) << s.item;
+        e.bar.flash({}, 0.0);
+        e.films.applyMenuItem(s.item);
+        EXPECT_EQ(e.bar.flashText(), s.flash) << s.item;
     }
     const auto look = p.copyFilmLook();
     EXPECT_EQ(look.templateIndex, 3);
     EXPECT_TRUE(look.showMark);
     EXPECT_FLOAT_EQ(look.artAlpha, 0.75f);
     EXPECT_FALSE(p.filmMp4.load());
-    e.applyFilmMenuItem(37);
-    EXPECT_EQ(e.flashText, "no mark on your films");
+    e.films.applyMenuItem(37);
+    EXPECT_EQ(e.bar.flashText(), "no mark on your films");
 
-    EXPECT_EQ(LirnEditor::shownFilmTitle(juce::String::repeatedString("a", 40), {}),
+    EXPECT_EQ(FilmControl::shownFilmTitle(juce::String::repeatedString("a", 40), {}),
               juce::String::repeatedString("a", 28) + "...");
-    EXPECT_EQ(LirnEditor::shownFilmTitle({}, "Night Drive"), "Night Drive  (from the file)");
-    EXPECT_EQ(LirnEditor::shownFilmTitle({}, {}), "not set");
+    EXPECT_EQ(FilmControl::shownFilmTitle({}, "Night Drive"), "Night Drive  (from the file)");
+    EXPECT_EQ(FilmControl::shownFilmTitle({}, {}), "not set");
 }
 
 TEST(FilmControls, AShapeAsksForAFilmOfItsSizeWithItsOverlay)
@@ -102,15 +103,15 @@ TEST(FilmControls, AShapeAsksForAFilmOfItsSizeWithItsOverlay)
     look.templateIndex = 2;
     look.title = "Night Drive";
     p.setFilmLook(look);
-    rig.editor->applyFilmMenuItem(1);
-    EXPECT_EQ(rig.editor->flashText, "filming in HD, press STOP to finish");
+    rig.editor->films.applyMenuItem(1);
+    EXPECT_EQ(rig.editor->bar.flashText(), "filming in HD, press STOP to finish");
     EXPECT_EQ(p.filmFormat.load(), 1);
-    const auto request = rig.editor->filmSession.takeStart();
+    const auto request = rig.editor->canvas.film->takeStart();
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->width, 1080);
     EXPECT_EQ(request->height, 1920);
     EXPECT_EQ(request->overlay.size(), 1080u * 1920u * 4u);
-    EXPECT_FALSE(rig.editor->filmSession.takeStart().has_value()) << "taken once";
+    EXPECT_FALSE(rig.editor->canvas.film->takeStart().has_value()) << "taken once";
 }
 
 TEST(FilmControls, ArtworkThatCannotBeHadIsLeftOutAndForgotten)
@@ -152,10 +153,10 @@ TEST(FilmControls, ArtworkThatCannotBeHadIsLeftOutAndForgotten)
         look.templateIndex = 1;
         look.artPath = c.path;
         rig.processor->setFilmLook(look);
-        rig.editor->applyFilmMenuItem(2);
-        EXPECT_EQ(rig.editor->flashText, c.flash);
+        rig.editor->films.applyMenuItem(2);
+        EXPECT_EQ(rig.editor->bar.flashText(), c.flash);
         // The film starts all the same; a path that failed is not tried again.
-        const auto request = rig.editor->filmSession.takeStart();
+        const auto request = rig.editor->canvas.film->takeStart();
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(request->overlay.size(), 1080u * 1080u * 4u);
         const bool kept = c.path == good.getFullPathName();
@@ -181,7 +182,7 @@ TEST(FilmControls, FWhileFilmingStopsAndWhileFinishingOnlySaysSo)
 
     // Not a new film while the last one is being finished and reported.
     e.keyPressed(letter('f'));
-    EXPECT_EQ(e.flashText, "the last film is still being finished");
+    EXPECT_EQ(e.bar.flashText(), "the last film is still being finished");
     EXPECT_FALSE(rig.processor->filmStartRequest.load());
     folder.getFile().deleteRecursively();
 }
@@ -210,22 +211,25 @@ TEST(FilmControls, FinishedFilmsAreReportedByTheirOwnPaths)
         ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
         EditorRig rig;
         auto& e = *rig.editor;
-        e.reportFilm({ file.getFullPathName().toStdString(), c.error, 10, 0 });
-        EXPECT_TRUE(e.flashText.startsWith(c.flash)) << e.flashText;
+        e.films.reportFilm({ file.getFullPathName().toStdString(), c.error, 10, 0 });
+        EXPECT_TRUE(e.bar.flashText().startsWith(c.flash)) << e.bar.flashText();
         EXPECT_EQ(file.exists(), c.kept);
     }
 
     // A film that did not start: the reason, and nothing touched.
     EditorRig rig;
     auto& e = *rig.editor;
-    e.filming = true;
+    rig.processor->recorder.recording = true;
+    e.timerCallback();
+    ASSERT_TRUE(e.films.filming());
+    rig.processor->recorder.recording = false;
     rig.processor->setFilmFiles({ {}, file.getFullPathName(), "cannot write to /films" });
     rig.processor->filmEvent = true;
     e.timerCallback();
-    EXPECT_EQ(e.flashText, "film failed: cannot write to /films");
+    EXPECT_EQ(e.bar.flashText(), "film failed: cannot write to /films");
     EXPECT_TRUE(rig.processor->copyFilmFiles().error.isEmpty());
-    EXPECT_FALSE(e.filming);
-    EXPECT_EQ(e.filmButton.label, "FILM");
+    EXPECT_FALSE(e.films.filming());
+    EXPECT_EQ(e.bar.filmButton.label, "FILM");
 }
 
 TEST(FilmControls, GeneratedNamesNeverRepeat)

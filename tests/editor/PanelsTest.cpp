@@ -15,8 +15,8 @@ std::unique_ptr<SettingsPanel> settingsOf(LirnEditor& e)
     return std::make_unique<SettingsPanel>(e.canvas,
                                            [&e]
                                            {
-                                               e.showAutoMode();
-                                               e.writeState();
+                                               e.presets.showAutoMode();
+                                               e.presets.writeState();
                                            });
 }
 } // namespace
@@ -54,8 +54,8 @@ TEST(SettingsPanel, TheAutoAndTargetChoicesReachTheCanvasTheBarAndTheState)
 
     panel->autoCombo.setSelectedId(4, juce::sendNotificationSync);
     EXPECT_EQ(e.canvas.autoBars.load(), 8);
-    EXPECT_EQ(e.autoButton.label, "AUTO 8");
-    EXPECT_TRUE(e.autoButton.accent);
+    EXPECT_EQ(e.bar.autoButton.label, "AUTO 8");
+    EXPECT_TRUE(e.bar.autoButton.accent);
     EXPECT_EQ(static_cast<int>(e.processor.state["auto"]), 8);
 
     panel->targetCombo.setSelectedId(9, juce::sendNotificationSync);
@@ -88,13 +88,13 @@ TEST(AboutPanel, SaysWhatThisBuildIsAndHowTheUpdateCheckStands)
     juce::SharedResourcePointer<LirnPrefs> prefs;
     EditorRig rig;
     auto& e = *rig.editor;
-    EXPECT_EQ(e.updateStatus(), "update checks are off in this build");
+    EXPECT_EQ(e.updates.status(), "update checks are off in this build");
     prefs->file.setValue("updateUrl", "http://127.0.0.1:1");
-    EXPECT_EQ(e.updateStatus(), "not checked yet");
-    e.update.version = "0.2.0";
-    EXPECT_EQ(e.updateStatus(), "up to date");
-    e.updateAvailable = true;
-    EXPECT_EQ(e.updateStatus(), "0.2.0 available");
+    EXPECT_EQ(e.updates.status(), "not checked yet");
+    e.updates.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"0.2.0"})"));
+    EXPECT_EQ(e.updates.status(), "up to date");
+    e.updates.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"9.2.0"})"));
+    EXPECT_EQ(e.updates.status(), "9.2.0 available");
 
     int checks = 0;
     AboutPanel panel("1.1.2, VST3", "not checked yet", [&checks] { ++checks; });

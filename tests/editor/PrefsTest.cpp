@@ -183,9 +183,9 @@ TEST(Prefs, TheFirstWindowSaysThatTheFileWasKeptAside)
     file.getParentDirectory().createDirectory();
     ASSERT_EQ(::mkfifo(file.getFullPathName().toRawUTF8(), 0600), 0);
     lirn::test::EditorRig rig;
-    EXPECT_TRUE(rig.editor->flashText.startsWith(
+    EXPECT_TRUE(rig.editor->bar.flashText().startsWith(
         "prefs.xml could not be read (not a regular file): kept as prefs.xml.bad-"))
-        << rig.editor->flashText;
+        << rig.editor->bar.flashText();
     lirn::test::EditorRig second;
-    EXPECT_FALSE(second.editor->flashText.contains("prefs.xml")) << "said once";
+    EXPECT_FALSE(second.editor->bar.flashText().contains("prefs.xml")) << "said once";
 }

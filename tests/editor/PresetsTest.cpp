@@ -88,20 +88,20 @@ TEST(Presets, ApplyingOneSetsLayoutTilesPaletteAndName)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    e.applyPreset(lirn::findPreset("signal"));
+    e.presets.applyPreset(lirn::findPreset("signal"));
     EXPECT_EQ(e.canvas.layoutIndex.load(), 12);
     EXPECT_EQ(e.canvas.paletteIndex.load(), 3);
-    EXPECT_EQ(e.tiles, (std::vector<int> { 4, 109, 30, 104, 107, 108 }));
-    EXPECT_EQ(e.presetName, "signal");
-    EXPECT_EQ(e.canvas.pendingTiles, e.tiles);
+    EXPECT_EQ(e.presets.tiles(), (std::vector<int> { 4, 109, 30, 104, 107, 108 }));
+    EXPECT_EQ(e.presets.presetName(), "signal");
+    EXPECT_EQ(e.canvas.pendingTiles, e.presets.tiles());
     EXPECT_EQ(e.processor.state["preset"].toString(), "signal");
     EXPECT_EQ(e.processor.state["tiles"].toString(), "4,109,30,104,107,108");
-    EXPECT_EQ(e.prevButton.colour, LirnEditor::toColour(lirn::kPalettes[3].c2));
+    EXPECT_EQ(e.bar.prevButton.colour, paletteColour(lirn::kPalettes[3].c2));
 
-    e.applyPreset(99);
-    EXPECT_EQ(e.presetName, "mastering") << "indices clamp";
-    e.applyPreset(-3);
-    EXPECT_EQ(e.presetName, "control room");
+    e.presets.applyPreset(99);
+    EXPECT_EQ(e.presets.presetName(), "mastering") << "indices clamp";
+    e.presets.applyPreset(-3);
+    EXPECT_EQ(e.presets.presetName(), "control room");
 }
 
 TEST(Presets, SteppingWrapsAtBothEndsWithAndWithoutUserPresets)
@@ -137,10 +137,10 @@ TEST(Presets, SteppingWrapsAtBothEndsWithAndWithoutUserPresets)
         }
         EditorRig rig;
         auto& e = *rig.editor;
-        e.presetName = c.from;
-        e.stepPreset(c.direction);
-        EXPECT_EQ(e.presetName, c.expect);
-        EXPECT_EQ(e.flashText, c.flash);
+        e.presets.setPresetName(c.from);
+        e.presets.stepPreset(c.direction);
+        EXPECT_EQ(e.presets.presetName(), c.expect);
+        EXPECT_EQ(e.bar.flashText(), c.flash);
     }
 }
 
@@ -170,10 +170,10 @@ TEST(Presets, SteppingSkipsUserPresetsThatDoNotLoad)
                   0);
         EditorRig rig;
         auto& e = *rig.editor;
-        e.presetName = c.from;
-        e.stepPreset(c.direction);
-        EXPECT_EQ(e.presetName, c.expect);
-        EXPECT_EQ(e.flashText, c.flash);
+        e.presets.setPresetName(c.from);
+        e.presets.stepPreset(c.direction);
+        EXPECT_EQ(e.presets.presetName(), c.expect);
+        EXPECT_EQ(e.bar.flashText(), c.flash);
     }
 }
 
@@ -181,18 +181,18 @@ TEST(Presets, LargerLayoutsFillFromTheTableAndSmallerOnesCut)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    e.tiles = { 22 };
-    e.applyLayout(14);
-    EXPECT_EQ(e.tiles, (std::vector<int> { 22, 3, 6, 9, 30, 12, 10, 35, 28 }));
-    EXPECT_EQ(e.presetName, "custom");
-    e.applyLayout(0);
-    EXPECT_EQ(e.tiles, std::vector<int> { 22 });
-    e.applyLayout(-5);
+    e.presets.setTiles({ 22 });
+    e.presets.applyLayout(14);
+    EXPECT_EQ(e.presets.tiles(), (std::vector<int> { 22, 3, 6, 9, 30, 12, 10, 35, 28 }));
+    EXPECT_EQ(e.presets.presetName(), "custom");
+    e.presets.applyLayout(0);
+    EXPECT_EQ(e.presets.tiles(), std::vector<int> { 22 });
+    e.presets.applyLayout(-5);
     EXPECT_EQ(e.canvas.layoutIndex.load(), 0);
-    e.setPalette(20);
+    e.presets.setPalette(20);
     EXPECT_EQ(e.canvas.paletteIndex.load(), 13);
     EXPECT_EQ(static_cast<int>(e.processor.state["palette"]), 13);
-    EXPECT_EQ(e.presetName, "custom") << "a palette keeps the preset name";
+    EXPECT_EQ(e.presets.presetName(), "custom") << "a palette keeps the preset name";
 }
 
 TEST(Presets, AutoStepsThroughItsPeriodsAndLeavesOddOnesForOff)
@@ -201,15 +201,15 @@ TEST(Presets, AutoStepsThroughItsPeriodsAndLeavesOddOnesForOff)
     auto& e = *rig.editor;
     for (const char* label : { "AUTO 4", "AUTO 8", "AUTO 16", "AUTO 2", "AUTO" })
     {
-        e.cycleAuto();
-        EXPECT_EQ(e.autoButton.label, label);
-        EXPECT_EQ(e.autoButton.accent, juce::String(label) != "AUTO");
+        e.presets.cycleAuto();
+        EXPECT_EQ(e.bar.autoButton.label, label);
+        EXPECT_EQ(e.bar.autoButton.accent, juce::String(label) != "AUTO");
         EXPECT_EQ(static_cast<int>(e.processor.state["auto"]), e.canvas.autoBars.load());
     }
-    EXPECT_EQ(e.flashText, "auto cycle off");
+    EXPECT_EQ(e.bar.flashText(), "auto cycle off");
 
     e.canvas.autoBars = 3; // from a hand-edited state
-    e.cycleAuto();
+    e.presets.cycleAuto();
     EXPECT_EQ(e.canvas.autoBars.load(), 0);
 }
 

@@ -58,35 +58,36 @@ TEST_F(Sources, OpeningPlayingPausingAndEjectingAFile)
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
     e.setSize(1100, 680);
-    EXPECT_FALSE(e.pauseButton.isVisible());
-    EXPECT_FALSE(e.timeline.isVisible());
+    EXPECT_FALSE(e.bar.pauseButton.isVisible());
+    EXPECT_FALSE(e.transport.timeline.isVisible());
 
-    e.loadFile(folder.getChildFile("missing.wav"));
-    EXPECT_EQ(e.flashText, "could not open missing.wav: no such file");
+    e.transport.loadFile(folder.getChildFile("missing.wav"));
+    EXPECT_EQ(e.bar.flashText(), "could not open missing.wav: no such file");
     EXPECT_FALSE(rig.processor->player.loaded.load());
 
     rig.processor->analyzer.resetRequest = false;
-    e.loadFile(wav("Take 1.WAV", sineSegments(48000.0, 440.0, { { -12.0, 3.0 } }), 48000.0));
-    EXPECT_EQ(e.flashText, "playing Take 1.WAV");
+    e.transport.loadFile(
+        wav("Take 1.WAV", sineSegments(48000.0, 440.0, { { -12.0, 3.0 } }), 48000.0));
+    EXPECT_EQ(e.bar.flashText(), "playing Take 1.WAV");
     EXPECT_TRUE(rig.processor->analyzer.resetRequest.load()) << "the readings start over";
-    EXPECT_TRUE(e.pauseButton.isVisible());
-    EXPECT_TRUE(e.ejectButton.isVisible());
-    EXPECT_TRUE(e.timeline.isVisible());
-    EXPECT_EQ(e.timeline.getBounds(), juce::Rectangle<int>(0, 34, 1100, 30));
+    EXPECT_TRUE(e.bar.pauseButton.isVisible());
+    EXPECT_TRUE(e.bar.ejectButton.isVisible());
+    EXPECT_TRUE(e.transport.timeline.isVisible());
+    EXPECT_EQ(e.transport.timeline.getBounds(), juce::Rectangle<int>(0, 34, 1100, 30));
     EXPECT_EQ(e.canvas.topInset.load(), 64);
-    EXPECT_EQ(e.pauseButton.label, "PAUSE");
-    EXPECT_TRUE(e.pauseButton.accent);
+    EXPECT_EQ(e.bar.pauseButton.label, "PAUSE");
+    EXPECT_TRUE(e.bar.pauseButton.accent);
 
     // The button and the space key toggle; the tick follows the player either way.
-    e.pauseButton.onClick();
+    e.bar.pauseButton.onClick();
     EXPECT_FALSE(rig.processor->player.playing.load());
-    EXPECT_EQ(e.pauseButton.label, "PLAY");
+    EXPECT_EQ(e.bar.pauseButton.label, "PLAY");
     EXPECT_TRUE(e.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
     EXPECT_TRUE(rig.processor->player.playing.load());
-    EXPECT_EQ(e.pauseButton.label, "PAUSE");
+    EXPECT_EQ(e.bar.pauseButton.label, "PAUSE");
     rig.processor->playerPlayPause();
     e.timerCallback();
-    EXPECT_EQ(e.pauseButton.label, "PLAY");
+    EXPECT_EQ(e.bar.pauseButton.label, "PLAY");
 
     // Shift and control arrows seek by 5 and 30 seconds, within the file.
     EXPECT_TRUE(e.keyPressed(
@@ -98,18 +99,18 @@ TEST_F(Sources, OpeningPlayingPausingAndEjectingAFile)
 
     // Hiding the chrome hides the transport; showing it brings it back.
     e.showChrome(false);
-    EXPECT_FALSE(e.pauseButton.isVisible());
-    EXPECT_FALSE(e.timeline.isVisible());
+    EXPECT_FALSE(e.bar.pauseButton.isVisible());
+    EXPECT_FALSE(e.transport.timeline.isVisible());
     EXPECT_EQ(e.canvas.topInset.load(), 0);
     e.showChrome(true);
-    EXPECT_TRUE(e.pauseButton.isVisible());
-    EXPECT_TRUE(e.timeline.isVisible());
+    EXPECT_TRUE(e.bar.pauseButton.isVisible());
+    EXPECT_TRUE(e.transport.timeline.isVisible());
 
-    e.ejectButton.onClick();
+    e.bar.ejectButton.onClick();
     EXPECT_FALSE(rig.processor->player.loaded.load());
-    EXPECT_EQ(e.flashText, "live input");
-    EXPECT_FALSE(e.pauseButton.isVisible());
-    EXPECT_FALSE(e.timeline.isVisible());
+    EXPECT_EQ(e.bar.flashText(), "live input");
+    EXPECT_FALSE(e.bar.pauseButton.isVisible());
+    EXPECT_FALSE(e.transport.timeline.isVisible());
     EXPECT_EQ(e.canvas.topInset.load(), 34);
 }
 
@@ -120,13 +121,13 @@ TEST_F(Sources, TimelineSeeksAlongTheFile)
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
     e.setSize(1100, 680);
-    auto& timeline = e.timeline;
+    auto& timeline = e.transport.timeline;
     timeline.seekTo(500);
     EXPECT_EQ(rig.processor->player.positionSeconds(), 0.0) << "nothing loaded";
 
     Stereo quiet;
     quiet.L.assign(8000 * 120, 0.01f);
-    e.loadFile(wav("long.wav", quiet, 8000.0, 1));
+    e.transport.loadFile(wav("long.wav", quiet, 8000.0, 1));
     ASSERT_TRUE(rig.processor->player.loaded.load());
     EXPECT_NEAR(rig.processor->player.lengthSeconds(), 120.0, 1e-4);
     struct Case
@@ -151,7 +152,7 @@ TEST_F(Sources, TimelineDrawsTheWaveformAndThePlayHead)
     auto& e = *rig.editor;
     e.setSize(1100, 680);
     Stereo s = sineSegments(48000.0, 300.0, { { 0.0, 1.0 }, { -200.0, 1.0 } });
-    e.loadFile(wav("half.wav", s, 48000.0));
+    e.transport.loadFile(wav("half.wav", s, 48000.0));
     ASSERT_TRUE(rig.processor->player.loaded.load());
     // The waveform comes with the count, on the reader's own thread.
     auto& player = rig.processor->player;
@@ -162,11 +163,12 @@ TEST_F(Sources, TimelineDrawsTheWaveformAndThePlayHead)
             return ! player.waveform.empty();
         }));
     rig.processor->playerSeek(0.5); // a quarter of the way
-    e.timeline.setSize(600, 30);
-    const auto image = e.timeline.createComponentSnapshot(e.timeline.getLocalBounds(), true, 1.0f);
+    e.transport.timeline.setSize(600, 30);
+    const auto image = e.transport.timeline.createComponentSnapshot(
+        e.transport.timeline.getLocalBounds(), true, 1.0f);
 
     const auto background = juce::Colour(0xFF0D0D12);
-    const auto accent = LirnEditor::toColour(lirn::kPalettes[e.canvas.paletteIndex.load()].c2);
+    const auto accent = paletteColour(lirn::kPalettes[e.canvas.paletteIndex.load()].c2);
     const int playX = static_cast<int>(std::lround(599 * 0.25));
     // Column 100 (loud, played), 250 (loud, ahead), 450 (silent): at 5 px above the middle.
     EXPECT_TRUE(pixel(image, 100, 10).getRed() > 0 || pixel(image, 100, 10).getGreen() > 0);
@@ -182,19 +184,19 @@ TEST_F(Sources, SourceSwitchReportsWhatItListensTo)
     ScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/lirn/native");
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
-    e.sourceButton.onClick(); // to SYSTEM: no sound server here, so it falls back to the input
+    e.bar.sourceButton.onClick(); // to SYSTEM: no sound server here, so it falls back to the input
     EXPECT_EQ(rig.processor->source.load(), 0);
-    EXPECT_TRUE(e.flashText.startsWith("system audio: ")) << e.flashText;
-    EXPECT_EQ(e.sourceButton.label, "INPUT");
-    EXPECT_FALSE(e.sourceButton.accent);
+    EXPECT_TRUE(e.bar.flashText().startsWith("system audio: ")) << e.bar.flashText();
+    EXPECT_EQ(e.bar.sourceButton.label, "INPUT");
+    EXPECT_FALSE(e.bar.sourceButton.accent);
 
-    e.applySource(0, false);
-    EXPECT_EQ(e.flashText, "listening to the audio input");
+    e.transport.applySource(0, false);
+    EXPECT_EQ(e.bar.flashText(), "listening to the audio input");
     EXPECT_EQ(e.prefs->file.getIntValue("source", -1), 0) << "remembered";
 
-    e.setFlash("", 0.0);
-    e.applySource(1, true);
-    EXPECT_TRUE(e.flashText.isEmpty()) << "quiet at start-up";
+    e.bar.flash("", 0.0);
+    e.transport.applySource(1, true);
+    EXPECT_TRUE(e.bar.flashText().isEmpty()) << "quiet at start-up";
 }
 
 TEST_F(Sources, NothingOfItInAPluginHost)
@@ -203,32 +205,32 @@ TEST_F(Sources, NothingOfItInAPluginHost)
     auto& e = *rig.editor;
     const auto f = wav("song.wav", sineSegments(48000.0, 440.0, { { -12.0, 1.0 } }), 48000.0);
     e.filesDropped({ f.getFullPathName() }, 10, 10);
-    e.loadFile(f);
+    e.transport.loadFile(f);
     EXPECT_FALSE(rig.processor->player.loaded.load());
     EXPECT_FALSE(e.keyPressed(juce::KeyPress('o', {}, 'o')));
-    EXPECT_EQ(e.chooser, nullptr);
+    EXPECT_EQ(e.transport.choosing(), false);
     rig.processor->source = 0;
-    e.applySource(1, false);
+    e.transport.applySource(1, false);
     EXPECT_EQ(rig.processor->source.load(), 0);
-    EXPECT_TRUE(e.flashText.isEmpty());
-    EXPECT_FALSE(e.sourceButton.isVisible());
+    EXPECT_TRUE(e.bar.flashText().isEmpty());
+    EXPECT_FALSE(e.bar.sourceButton.isVisible());
 }
 
 TEST(Transport, OpenDialogListsEveryExtensionInBothCases)
 {
     juce::StringArray patterns;
-    patterns.addTokens(LirnEditor::audioFilePatterns(), ";", {});
+    patterns.addTokens(Transport::audioFilePatterns(), ";", {});
     for (const char* extension :
          { "wav", "aif", "aiff", "flac", "mp3", "m4a", "aac", "ogg", "caf", "wma", "mp4", "opus" })
     {
         const juce::String lower(extension);
         EXPECT_TRUE(patterns.contains("*." + lower, false)) << lower;
         EXPECT_TRUE(patterns.contains("*." + lower.toUpperCase(), false)) << lower;
-        EXPECT_TRUE(LirnEditor::isAudioFile("/music/TAKE." + lower.toUpperCase())) << lower;
+        EXPECT_TRUE(Transport::isAudioFile("/music/TAKE." + lower.toUpperCase())) << lower;
     }
     // The dialog offers nothing that a drop would refuse.
     for (const auto& pattern : patterns)
-        EXPECT_TRUE(LirnEditor::isAudioFile("/m/a" + pattern.substring(1))) << pattern;
+        EXPECT_TRUE(Transport::isAudioFile("/m/a" + pattern.substring(1))) << pattern;
 }
 
 // The application as started with LIRN_AUDITION: the file plays from the first block, the
@@ -259,7 +261,7 @@ TEST_F(Sources, AuditionFilePlaysFromStartUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the read-ahead fills
         playFor(*rig.processor, 1.0);
         e.timerCallback();
-        EXPECT_EQ(e.timeline.isVisible(), c.plays);
+        EXPECT_EQ(e.transport.timeline.isVisible(), c.plays);
         if (c.plays)
         {
             EXPECT_EQ(rig.processor->player.fileName, "audition.wav");

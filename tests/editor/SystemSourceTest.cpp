@@ -40,9 +40,9 @@ TEST(SystemSource, TheStoredSourceOrTheEnvironmentStartsTheCaptureQuietly)
             auto& e = *rig.editor;
             EXPECT_EQ(rig.processor->source.load(), c.system ? 1 : 0);
             EXPECT_EQ(rig.processor->systemAudio.isRunning(), c.system);
-            EXPECT_EQ(e.sourceButton.label, c.system ? "SYSTEM" : "INPUT");
-            EXPECT_EQ(e.sourceButton.accent, c.system);
-            EXPECT_TRUE(e.flashText.isEmpty()) << "a start-up source is quiet";
+            EXPECT_EQ(e.bar.sourceButton.label, c.system ? "SYSTEM" : "INPUT");
+            EXPECT_EQ(e.bar.sourceButton.accent, c.system);
+            EXPECT_TRUE(e.bar.flashText().isEmpty()) << "a start-up source is quiet";
         }
     }
 }
@@ -55,13 +55,14 @@ TEST(SystemSource, AFailedStartStaysOnTheInputAndSaysWhyWhenAsked)
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
     EXPECT_EQ(rig.processor->source.load(), 0);
-    EXPECT_EQ(e.sourceButton.label, "INPUT");
-    EXPECT_TRUE(e.flashText.isEmpty());
+    EXPECT_EQ(e.bar.sourceButton.label, "INPUT");
+    EXPECT_TRUE(e.bar.flashText().isEmpty());
 
-    e.sourceButton.onClick();
+    e.bar.sourceButton.onClick();
     EXPECT_EQ(rig.processor->source.load(), 0);
-    EXPECT_EQ(e.flashText, "system audio: no sound server running: system audio needs PulseAudio "
-                           "or PipeWire");
+    EXPECT_EQ(e.bar.flashText(),
+              "system audio: no sound server running: system audio needs PulseAudio "
+              "or PipeWire");
     EXPECT_EQ(e.prefs->file.getIntValue("source", -1), 0);
 }
 
@@ -75,37 +76,37 @@ TEST(SystemSource, TheTickFollowsTheOutputAndHintsWhenNothingArrives)
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
     auto& capture = rig.processor->systemAudio;
-    e.applySource(1, false);
+    e.transport.applySource(1, false);
     ASSERT_TRUE(capture.isRunning()) << capture.error;
-    EXPECT_EQ(e.flashText, "listening to everything this computer plays");
+    EXPECT_EQ(e.bar.flashText(), "listening to everything this computer plays");
     EXPECT_EQ(e.prefs->file.getIntValue("source", -1), 1);
 
     capture.deviceChanged = true;
     e.timerCallback();
     EXPECT_TRUE(capture.isRunning());
     EXPECT_FALSE(capture.deviceChanged.load());
-    EXPECT_EQ(e.flashText, "output device changed, following it");
+    EXPECT_EQ(e.bar.flashText(), "output device changed, following it");
 
     // An idle null sink sends nothing: 5 s later the hint shows, once per start.
-    e.systemStartedAt = LirnEditor::now() - 5.5;
     ASSERT_EQ(capture.framesSeen(), 0);
+    e.transport.tick(nowSeconds() + 5.5);
+    EXPECT_TRUE(e.bar.flashText().startsWith("no system audio arriving: play something"))
+        << e.bar.flashText();
+    e.bar.flash({}, 0.0);
     e.timerCallback();
-    EXPECT_TRUE(e.flashText.startsWith("no system audio arriving: play something")) << e.flashText;
-    e.setFlash({}, 0.0);
-    e.timerCallback();
-    EXPECT_TRUE(e.flashText.isEmpty()) << "shown once per start";
+    EXPECT_TRUE(e.bar.flashText().isEmpty()) << "shown once per start";
 
-    e.sourceButton.onClick();
+    e.bar.sourceButton.onClick();
     EXPECT_FALSE(capture.isRunning());
-    EXPECT_EQ(e.sourceButton.label, "INPUT");
-    EXPECT_EQ(e.flashText, "listening to the audio input");
+    EXPECT_EQ(e.bar.sourceButton.label, "INPUT");
+    EXPECT_EQ(e.bar.flashText(), "listening to the audio input");
 }
 
 TEST(SystemSource, APlugInNeverCaptures)
 {
     FreshHome home;
     EditorRig rig(juce::AudioProcessor::wrapperType_VST3);
-    rig.editor->applySource(1, false);
+    rig.editor->transport.applySource(1, false);
     EXPECT_EQ(rig.processor->source.load(), 0);
     EXPECT_FALSE(rig.processor->systemAudio.isRunning());
 }

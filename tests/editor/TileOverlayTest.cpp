@@ -36,7 +36,7 @@ protected:
 
     void setLayout(int index)
     {
-        rig.editor->applyLayout(index);
+        rig.editor->presets.applyLayout(index);
         rig.editor->resized();
     }
 
@@ -89,9 +89,9 @@ TEST_F(TileOverlayTest, FindsTheTileUnderAPoint)
                      << (c.fileLoaded ? " file" : "") << (c.chromeHidden ? " hidden" : ""));
         setLayout(c.layout);
         if (c.fileLoaded)
-            e.loadFile(f);
+            e.transport.loadFile(f);
         else
-            e.ejectFile();
+            e.transport.ejectFile();
         e.showChrome(! c.chromeHidden);
         juce::Rectangle<float> area;
         EXPECT_EQ(e.overlay.tileAt({ c.x, c.y }, &area), c.tile);
@@ -106,30 +106,30 @@ TEST_F(TileOverlayTest, TileMenuChoicesChangeTheTile)
 {
     auto& e = *rig.editor;
     setLayout(1);
-    ASSERT_EQ(e.tiles.size(), 2u);
+    ASSERT_EQ(e.presets.tiles().size(), 2u);
     struct Case
     {
         int tile, result;
         int expectTile0, expectTile1;
     };
-    const int before0 = e.tiles[0];
+    const int before0 = e.presets.tiles()[0];
     for (const auto& c :
          { Case { 1, 1013, before0, 113 }, Case { 0, 1, 0, 113 }, Case { 0, 42, 41, 113 },
            Case { 1, 1000, 41, 100 }, Case { 1, 0, 41, 100 }, Case { 2, 5, 41, 100 } })
     {
         SCOPED_TRACE(testing::Message() << "tile " << c.tile << " result " << c.result);
-        e.presetName = "control room";
-        e.applyTileMenuResult(c.tile, c.result);
-        EXPECT_EQ(e.tiles, (std::vector<int> { c.expectTile0, c.expectTile1 }));
+        e.presets.setPresetName("control room");
+        e.presets.applyTileMenuResult(c.tile, c.result);
+        EXPECT_EQ(e.presets.tiles(), (std::vector<int> { c.expectTile0, c.expectTile1 }));
         const bool changed = c.result != 0 && c.tile < 2;
-        EXPECT_EQ(e.presetName, changed ? "custom" : "control room");
+        EXPECT_EQ(e.presets.presetName(), changed ? "custom" : "control room");
         const juce::ScopedLock sl(e.canvas.lock);
-        EXPECT_EQ(e.canvas.pendingTiles, e.tiles);
+        EXPECT_EQ(e.canvas.pendingTiles, e.presets.tiles());
     }
-    EXPECT_EQ(e.contentName(0), "seabed");
-    EXPECT_EQ(e.contentName(113), "numbers");
-    EXPECT_EQ(e.contentName(-1), "empty");
-    EXPECT_EQ(e.contentName(77), "empty");
+    EXPECT_EQ(e.presets.contentName(0), "seabed");
+    EXPECT_EQ(e.presets.contentName(113), "numbers");
+    EXPECT_EQ(e.presets.contentName(-1), "empty");
+    EXPECT_EQ(e.presets.contentName(77), "empty");
 }
 
 // A press on a content's clickable region goes to the canvas; a right press, or one away from
@@ -186,24 +186,27 @@ TEST_F(TileOverlayTest, DoubleClickTogglesTheChrome)
     e.overlay.mouseDown(press(e.overlay, { 50.0f, 300.0f }, {}, 2));
     e.overlay.mouseDoubleClick(press(e.overlay, { 50.0f, 300.0f }, {}, 2));
     EXPECT_EQ(e.overlay.pendingMenuTile, -1);
-    EXPECT_TRUE(e.chromeHidden);
+    EXPECT_TRUE(e.bar.hidden());
     e.showChrome(true);
 
     e.overlay.mouseDoubleClick(press(e.overlay, { 50.0f, 20.0f }, {}, 2));
-    EXPECT_FALSE(e.chromeHidden) << "not on the bar";
+    EXPECT_FALSE(e.bar.hidden()) << "not on the bar";
     e.overlay.mouseDoubleClick(press(e.overlay, { 50.0f, 300.0f }, {}, 2));
-    EXPECT_TRUE(e.chromeHidden);
+    EXPECT_TRUE(e.bar.hidden());
     e.overlay.mouseDown(press(e.overlay, { 50.0f, 20.0f }));
-    EXPECT_TRUE(e.chromeHidden) << "outside the hint box";
+    EXPECT_TRUE(e.bar.hidden()) << "outside the hint box";
     e.overlay.mouseDown(press(e.overlay, { 800.0f - 50.0f, 20.0f }));
-    EXPECT_FALSE(e.chromeHidden) << "the hint box shows it";
+    EXPECT_FALSE(e.bar.hidden()) << "the hint box shows it";
     e.overlay.mouseDoubleClick(press(e.overlay, { 50.0f, 300.0f }, {}, 2));
     e.overlay.mouseDoubleClick(press(e.overlay, { 50.0f, 10.0f }, {}, 2));
-    EXPECT_FALSE(e.chromeHidden) << "anywhere while hidden";
+    EXPECT_FALSE(e.bar.hidden()) << "anywhere while hidden";
 
     // With nothing playing, the card takes its presses (to open the file chooser); just above
     // it is the tile again.
-    e.nothingPlaying = true;
+    const double t = nowSeconds();
+    e.transport.tick(t);
+    e.transport.tick(t + 2.5);
+    ASSERT_TRUE(e.transport.nothingPlaying()) << "silent for 2.5 s";
     const auto card = e.overlay.cardArea();
     EXPECT_EQ(card, juce::Rectangle<int>(190, 534, 420, 64));
     e.overlay.mouseDown(press(e.overlay, { 200.0f, static_cast<float>(card.getY() - 10) }));

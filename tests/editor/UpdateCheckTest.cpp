@@ -24,9 +24,9 @@ const char* const kNewer =
 int tickUntilAnswered(LirnEditor& e)
 {
     int ticks = 0;
-    for (; e.updateRequestId != 0 && ticks < 1000; ++ticks)
+    for (; e.updates.awaiting() && ticks < 1000; ++ticks)
     {
-        e.tickUpdateCheck();
+        e.updates.tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return ticks;
@@ -60,11 +60,11 @@ TEST(UpdateCheck, ANewerVersionShowsUpdateAndFlashesOnce)
         EXPECT_NE(requests[0].find("\r\nAccept: application/json\r\n"), std::string::npos);
         EXPECT_NE(requests[0].find("\r\nUser-Agent: LIRN/1.1.2\r\n"), std::string::npos);
 
-        EXPECT_TRUE(e.updateAvailable);
-        EXPECT_TRUE(e.updateButton.isVisible());
-        EXPECT_EQ(e.update.version, "1.2.0");
-        EXPECT_EQ(e.flashText, "LIRN 1.2.0 is available, click UPDATE");
-        EXPECT_EQ(e.updateStatus(), "1.2.0 available");
+        EXPECT_TRUE(e.updates.available());
+        EXPECT_TRUE(e.bar.updateButton.isVisible());
+        EXPECT_EQ(e.updates.release().version, "1.2.0");
+        EXPECT_EQ(e.bar.flashText(), "LIRN 1.2.0 is available, click UPDATE");
+        EXPECT_EQ(e.updates.status(), "1.2.0 available");
         EXPECT_TRUE(home.prefs->file.getBoolValue("noticed_1.2.0"));
     }
     // A newer cached version asks again at the next start; the answer is shown, not flashed.
@@ -72,8 +72,8 @@ TEST(UpdateCheck, ANewerVersionShowsUpdateAndFlashesOnce)
     auto& e = *rig.editor;
     tickUntilAnswered(e);
     EXPECT_EQ(server.requests().size(), 2u);
-    EXPECT_TRUE(e.updateButton.isVisible());
-    EXPECT_EQ(e.flashText, "");
+    EXPECT_TRUE(e.bar.updateButton.isVisible());
+    EXPECT_EQ(e.bar.flashText(), "");
 }
 
 TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
@@ -127,9 +127,9 @@ TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
                                   juce::String(juce::Time::currentTimeMillis() - 60'000));
         EditorRig rig;
         auto& e = *rig.editor;
-        e.updateTimeoutMs = kShortTimeoutMs;
-        e.checkForUpdate(true);
-        EXPECT_EQ(e.flashText, "checking for updates");
+        e.updates.setTimeoutMs(kShortTimeoutMs);
+        e.updates.checkForUpdate(true);
+        EXPECT_EQ(e.bar.flashText(), "checking for updates");
         const int ticks = tickUntilAnswered(e);
         // The silent server's request waits on its own thread while the editor ticks on.
         if (c.silent)
@@ -137,10 +137,10 @@ TEST(UpdateCheck, AnswersWithNothingToOfferChangeNothingAndAManualCheckSaysWhy)
             EXPECT_GT(ticks, 1);
         }
         EXPECT_EQ(server.requests().size(), 1u);
-        EXPECT_FALSE(e.updateAvailable);
-        EXPECT_FALSE(e.updateButton.isVisible());
+        EXPECT_FALSE(e.updates.available());
+        EXPECT_FALSE(e.bar.updateButton.isVisible());
         EXPECT_FALSE(home.prefs->file.getBoolValue("noticed_1.2.0"));
-        EXPECT_EQ(e.flashText, c.report);
+        EXPECT_EQ(e.bar.flashText(), c.report);
         EXPECT_EQ(home.prefs->file.containsKey("updateJson"), c.cached);
         for (const auto& key : home.prefs->file.getAllProperties().getAllKeys())
             EXPECT_FALSE(key.startsWith("noticed_")) << key.substring(0, 40);
@@ -152,7 +152,7 @@ TEST(UpdateCheck, ClosingTheLastEditorCancelsTheRequestInFlight)
     LoopbackHttpServer server(kNewer, true);
     UpdateHome home(server.base());
     auto rig = std::make_unique<EditorRig>();
-    ASSERT_NE(rig->editor->updateRequestId, 0);
+    ASSERT_TRUE(rig->editor->updates.awaiting());
     for (int i = 0; i < 500 && server.requests().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.requests().size(), 1u);
@@ -171,7 +171,7 @@ TEST(UpdateCheck, OnlyHttpsPagesOfAnAnswerAreOpened)
     EditorRig rig;
     auto& e = *rig.editor;
     juce::StringArray opened;
-    e.openWebPage = [&opened](const juce::String& url)
+    e.updates.openWebPage = [&opened](const juce::String& url)
     {
         opened.add(url);
         return true;
@@ -193,15 +193,15 @@ TEST(UpdateCheck, OnlyHttpsPagesOfAnAnswerAreOpened)
         answer->setProperty("mac_url", "file:///etc/passwd");
         answer->setProperty("win_url", "javascript:alert(1)");
         answer->setProperty("page", c.page);
-        e.applyUpdateInfo(juce::var(answer));
+        e.updates.applyUpdateInfo(juce::var(answer));
         opened.clear();
         for (const int item : { 1, 2, 3 })
-            e.applyUpdateMenuItem(item);
+            e.updates.applyMenuItem(item);
         EXPECT_EQ(opened.joinIntoString(" "),
                   juce::StringArray({ c.opened, c.opened, c.opened }).joinIntoString(" "))
             << c.page;
     }
-    EXPECT_EQ(e.flashText, "opening the release page: get the Linux version there")
+    EXPECT_EQ(e.bar.flashText(), "opening the release page: get the Linux version there")
         << "a download says where it leads";
 }
 
@@ -226,11 +226,11 @@ TEST(UpdateCheck, WithinSixHoursTheCachedAnswerServesWithoutARequest)
                                                     c.cachedVersion + "\"}");
         EditorRig rig;
         auto& e = *rig.editor;
-        EXPECT_EQ(e.updateRequestId != 0, c.request);
+        EXPECT_EQ(e.updates.awaiting(), c.request);
         tickUntilAnswered(e);
         EXPECT_EQ(server.requests().size(), c.request ? 1u : 0u);
-        EXPECT_EQ(e.updateStatus(), "up to date");
-        EXPECT_FALSE(e.updateButton.isVisible());
+        EXPECT_EQ(e.updates.status(), "up to date");
+        EXPECT_FALSE(e.bar.updateButton.isVisible());
     }
 }
 
@@ -248,10 +248,10 @@ TEST(UpdateCheck, WithoutAnEndpointNothingIsAskedAndTheAboutPanelSaysSo)
         UpdateHome home(c.base);
         EditorRig rig;
         auto& e = *rig.editor;
-        e.checkForUpdate(true);
-        EXPECT_EQ(e.updateRequestId, 0);
-        EXPECT_EQ(e.flashText, c.off);
-        EXPECT_EQ(e.updateStatus(), c.off);
+        e.updates.checkForUpdate(true);
+        EXPECT_FALSE(e.updates.awaiting());
+        EXPECT_EQ(e.bar.flashText(), c.off);
+        EXPECT_EQ(e.updates.status(), c.off);
         EXPECT_FALSE(home.prefs->file.containsKey("lastUpdateCheck"));
     }
 }
@@ -261,10 +261,10 @@ TEST(UpdateCheck, TheMenuListsTheNotesAndSkippingHidesTheVersionUntilANewerOne)
     UpdateHome home("");
     EditorRig rig;
     auto& e = *rig.editor;
-    e.applyUpdateInfo(juce::JSON::parse(
+    e.updates.applyUpdateInfo(juce::JSON::parse(
         R"({"ok":true,"version":"1.2.0","win_url":"https://example.com/w","notes":"a\n\n b "})"));
     juce::StringArray items;
-    const auto menu = e.updateMenu();
+    const auto menu = e.updates.menu();
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const auto& item = it.getItem();
@@ -277,13 +277,13 @@ TEST(UpdateCheck, TheMenuListsTheNotesAndSkippingHidesTheVersionUntilANewerOne)
                                   "4 Skip this version" })
                   .joinIntoString("|"));
 
-    e.applyUpdateMenuItem(4);
-    EXPECT_FALSE(e.updateButton.isVisible());
+    e.updates.applyMenuItem(4);
+    EXPECT_FALSE(e.bar.updateButton.isVisible());
     EXPECT_EQ(home.prefs->file.getValue("skipVersion"), "1.2.0");
-    e.flashText.clear();
-    e.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"1.2.0"})"));
-    EXPECT_FALSE(e.updateButton.isVisible());
-    e.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"1.2.1"})"));
-    EXPECT_TRUE(e.updateButton.isVisible());
-    EXPECT_EQ(e.flashText, "LIRN 1.2.1 is available, click UPDATE");
+    e.bar.flash({}, 0.0);
+    e.updates.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"1.2.0"})"));
+    EXPECT_FALSE(e.bar.updateButton.isVisible());
+    e.updates.applyUpdateInfo(juce::JSON::parse(R"({"ok":true,"version":"1.2.1"})"));
+    EXPECT_TRUE(e.bar.updateButton.isVisible());
+    EXPECT_EQ(e.bar.flashText(), "LIRN 1.2.1 is available, click UPDATE");
 }

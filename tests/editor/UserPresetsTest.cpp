@@ -54,7 +54,7 @@ juce::StringArray namesOf(const std::vector<lirn::PresetFile>& presets)
 
 lirn::PresetFile entryNamed(LirnEditor& e, const juce::String& name)
 {
-    for (const auto& preset : e.userPresets())
+    for (const auto& preset : e.presets.userPresets())
         if (preset.name == name)
             return preset;
     ADD_FAILURE() << "no user preset " << name;
@@ -81,15 +81,15 @@ TEST(UserPresets, AHandWrittenFileLoadsWithTheFileDefaults)
     folder.write("by hand.json", "{ \"layout\": 1, \"tiles\": [22] }");
     EditorRig rig;
     auto& e = *rig.editor;
-    e.loadUserPreset(entryNamed(e, "by hand"));
+    e.presets.loadUserPreset(entryNamed(e, "by hand"));
     EXPECT_EQ(e.canvas.layoutIndex.load(), 1);
-    EXPECT_EQ(e.tiles, (std::vector<int> { 22, 1 }));
-    EXPECT_EQ(e.canvas.pendingTiles, e.tiles);
+    EXPECT_EQ(e.presets.tiles(), (std::vector<int> { 22, 1 }));
+    EXPECT_EQ(e.canvas.pendingTiles, e.presets.tiles());
     EXPECT_EQ(e.canvas.paletteIndex.load(), 0);
     EXPECT_FLOAT_EQ(e.canvas.glow.load(), 0.8f);
     EXPECT_FLOAT_EQ(e.canvas.stars.load(), 0.6f);
     EXPECT_FLOAT_EQ(e.canvas.speed.load(), 1.0f);
-    EXPECT_EQ(e.presetName, "by hand");
+    EXPECT_EQ(e.presets.presetName(), "by hand");
     EXPECT_EQ(e.processor.state["preset"].toString(), "by hand");
 }
 
@@ -98,11 +98,11 @@ TEST(UserPresets, SaveListLoadAndDelete)
     PresetFolder folder;
     EditorRig rig;
     auto& e = *rig.editor;
-    e.applyPreset(14);
+    e.presets.applyPreset(14);
     e.canvas.glow = 1.25f;
-    e.saveUserPreset("  bass check  ");
-    EXPECT_EQ(e.flashText, "saved bass check");
-    EXPECT_EQ(e.presetName, "bass check");
+    e.presets.saveUserPreset("  bass check  ");
+    EXPECT_EQ(e.bar.flashText(), "saved bass check");
+    EXPECT_EQ(e.presets.presetName(), "bass check");
     const auto file = folder.dir().getChildFile("bass check.json");
     ASSERT_TRUE(file.existsAsFile());
     // JUCE's JSON writer, multi-line, with "\n" line endings.
@@ -115,22 +115,22 @@ TEST(UserPresets, SaveListLoadAndDelete)
     folder.write("c.json", "{}");
     folder.write("notes.txt", "not a preset");
     folder.dir().getChildFile("folder.json").createDirectory();
-    EXPECT_EQ(namesOf(e.userPresets()), juce::StringArray({ "B", "bass check", "c" }));
+    EXPECT_EQ(namesOf(e.presets.userPresets()), juce::StringArray({ "B", "bass check", "c" }));
 
-    e.applyPreset(0);
-    e.loadUserPreset(entryNamed(e, "bass check"));
+    e.presets.applyPreset(0);
+    e.presets.loadUserPreset(entryNamed(e, "bass check"));
     EXPECT_EQ(e.canvas.layoutIndex.load(), 12);
-    EXPECT_EQ(e.tiles, (std::vector<int> { 4, 109, 30, 104, 107, 108 }));
+    EXPECT_EQ(e.presets.tiles(), (std::vector<int> { 4, 109, 30, 104, 107, 108 }));
     EXPECT_FLOAT_EQ(e.canvas.glow.load(), 1.25f);
     EXPECT_EQ(e.canvas.paletteIndex.load(), 3);
 
-    e.deleteUserPreset(entryNamed(e, "c"));
-    EXPECT_EQ(e.presetName, "bass check") << "deleting another one keeps the name";
-    e.deleteUserPreset(entryNamed(e, "bass check"));
-    EXPECT_EQ(e.presetName, "custom");
+    e.presets.deleteUserPreset(entryNamed(e, "c"));
+    EXPECT_EQ(e.presets.presetName(), "bass check") << "deleting another one keeps the name";
+    e.presets.deleteUserPreset(entryNamed(e, "bass check"));
+    EXPECT_EQ(e.presets.presetName(), "custom");
     EXPECT_EQ(e.processor.state["preset"].toString(), "custom");
-    EXPECT_EQ(e.flashText, "deleted bass check");
-    EXPECT_EQ(namesOf(e.userPresets()), juce::StringArray({ "B" }));
+    EXPECT_EQ(e.bar.flashText(), "deleted bass check");
+    EXPECT_EQ(namesOf(e.presets.userPresets()), juce::StringArray({ "B" }));
 }
 
 TEST(UserPresets, NamesTheLegalFileNameChangesAreSavedListedLoadedAndDeleted)
@@ -140,21 +140,21 @@ TEST(UserPresets, NamesTheLegalFileNameChangesAreSavedListedLoadedAndDeleted)
     auto& e = *rig.editor;
     // Written by hand: the name keeps characters a save would drop.
     folder.write("what?.json", "{ \"layout\": 2, \"tiles\": [5, 6] }");
-    e.loadUserPreset(entryNamed(e, "what?"));
-    EXPECT_EQ(e.presetName, "what?");
-    EXPECT_EQ(e.tiles, (std::vector<int> { 5, 6 }));
-    e.deleteUserPreset(entryNamed(e, "what?"));
+    e.presets.loadUserPreset(entryNamed(e, "what?"));
+    EXPECT_EQ(e.presets.presetName(), "what?");
+    EXPECT_EQ(e.presets.tiles(), (std::vector<int> { 5, 6 }));
+    e.presets.deleteUserPreset(entryNamed(e, "what?"));
     EXPECT_FALSE(folder.dir().getChildFile("what?.json").exists());
 
     // Saved: the name becomes the stem of the file written.
-    e.saveUserPreset("a/b: c?");
-    EXPECT_EQ(e.presetName, "ab c");
+    e.presets.saveUserPreset("a/b: c?");
+    EXPECT_EQ(e.presets.presetName(), "ab c");
     EXPECT_TRUE(folder.dir().getChildFile("ab c.json").existsAsFile());
 
     // Nothing usable: nothing is written and nothing says saved.
-    e.saveUserPreset("///");
-    EXPECT_TRUE(e.flashText.startsWith("could not save")) << e.flashText;
-    EXPECT_EQ(namesOf(e.userPresets()), juce::StringArray({ "ab c" }));
+    e.presets.saveUserPreset("///");
+    EXPECT_TRUE(e.bar.flashText().startsWith("could not save")) << e.bar.flashText();
+    EXPECT_EQ(namesOf(e.presets.userPresets()), juce::StringArray({ "ab c" }));
 }
 
 TEST(UserPresets, BrokenFilesLoadAsDefaultsOrChangeNothing)
@@ -218,19 +218,20 @@ TEST(UserPresets, BrokenFilesLoadAsDefaultsOrChangeNothing)
         folder.write("broken.json", c.text);
         EditorRig rig;
         auto& e = *rig.editor;
-        e.applyPreset(0);
-        const auto before = e.tiles;
-        e.loadUserPreset(entryNamed(e, "broken"));
+        e.presets.applyPreset(0);
+        const auto before = e.presets.tiles();
+        e.presets.loadUserPreset(entryNamed(e, "broken"));
         if (! c.loads)
         {
-            EXPECT_EQ(e.presetName, "control room");
-            EXPECT_EQ(e.tiles, before);
-            EXPECT_TRUE(e.flashText.startsWith("preset broken not loaded: ")) << e.flashText;
+            EXPECT_EQ(e.presets.presetName(), "control room");
+            EXPECT_EQ(e.presets.tiles(), before);
+            EXPECT_TRUE(e.bar.flashText().startsWith("preset broken not loaded: "))
+                << e.bar.flashText();
             continue;
         }
-        EXPECT_EQ(e.presetName, "broken");
+        EXPECT_EQ(e.presets.presetName(), "broken");
         EXPECT_EQ(e.canvas.layoutIndex.load(), c.layout);
-        EXPECT_EQ(e.tiles, c.tiles);
+        EXPECT_EQ(e.presets.tiles(), c.tiles);
         EXPECT_FLOAT_EQ(e.canvas.glow.load(), c.glow);
         EXPECT_FLOAT_EQ(e.canvas.speed.load(), c.speed);
         EXPECT_EQ(e.canvas.paletteIndex.load(), 0);
@@ -247,12 +248,13 @@ TEST(UserPresets, PresetsThatAreNotRegularFilesAreRefusedWithoutWaiting)
         juce::File("/dev/zero").createSymbolicLink(folder.dir().getChildFile("zero.json"), true));
     EditorRig rig;
     auto& e = *rig.editor;
-    e.applyPreset(0);
+    e.presets.applyPreset(0);
     for (const auto* name : { "fifo", "zero" })
     {
-        EXPECT_FALSE(e.loadUserPreset(entryNamed(e, name)));
-        EXPECT_EQ(e.flashText, "preset " + juce::String(name) + " not loaded: not a regular file");
-        EXPECT_EQ(e.presetName, "control room");
+        EXPECT_FALSE(e.presets.loadUserPreset(entryNamed(e, name)));
+        EXPECT_EQ(e.bar.flashText(),
+                  "preset " + juce::String(name) + " not loaded: not a regular file");
+        EXPECT_EQ(e.presets.presetName(), "control room");
     }
 }
 
@@ -294,9 +296,9 @@ TEST(UserPresets, FailedWritesAreReportedAndLeaveTheOldFileWhole)
         c.spoil(folder.dir());
         EditorRig rig;
         auto& e = *rig.editor;
-        e.saveUserPreset("keep");
-        EXPECT_EQ(e.flashText, c.flash);
-        EXPECT_EQ(e.presetName, "control room") << "nothing says saved";
+        e.presets.saveUserPreset("keep");
+        EXPECT_EQ(e.bar.flashText(), c.flash);
+        EXPECT_EQ(e.presets.presetName(), "control room") << "nothing says saved";
         if (old.existsAsFile())
         {
             EXPECT_EQ(old.loadFileAsString(), "{ \"layout\": 3 }");
@@ -336,7 +338,7 @@ TEST(UserPresets, NamesThatWouldNotBeListedAreRefusedByThePanelAndTheSave)
         ASSERT_TRUE(folder.root.setAsCurrentWorkingDirectory()); // where "~" names would land
         EditorRig rig;
         auto& e = *rig.editor;
-        NamePanel panel(e.presetDir());
+        NamePanel panel(e.presets.presetDir());
         juce::String given;
         panel.onDone = [&given](const juce::String& name) { given = name; };
         panel.name.setText(c.typed);
@@ -344,17 +346,18 @@ TEST(UserPresets, NamesThatWouldNotBeListedAreRefusedByThePanelAndTheSave)
         EXPECT_EQ(panel.message.getText(), c.refusal);
         EXPECT_EQ(given, c.refusal.isEmpty() ? c.typed.trim() : juce::String());
 
-        e.saveUserPreset(c.typed);
+        e.presets.saveUserPreset(c.typed);
         const auto written = folder.root.findChildFiles(juce::File::findFiles, true, "*",
                                                         juce::File::FollowSymlinks::no);
         cwd.setAsCurrentWorkingDirectory();
         if (c.refusal.isEmpty())
         {
-            EXPECT_EQ(e.flashText, "saved " + e.presetName);
-            EXPECT_EQ(namesOf(e.userPresets()), juce::StringArray { e.presetName });
+            EXPECT_EQ(e.bar.flashText(), "saved " + e.presets.presetName());
+            EXPECT_EQ(namesOf(e.presets.userPresets()),
+                      juce::StringArray { e.presets.presetName() });
             continue;
         }
-        EXPECT_EQ(e.flashText, "could not save " + c.typed.trim() + ": " + c.refusal);
+        EXPECT_EQ(e.bar.flashText(), "could not save " + c.typed.trim() + ": " + c.refusal);
         EXPECT_TRUE(written.isEmpty()) << written[0].getFullPathName();
     }
 }

@@ -300,18 +300,17 @@ TEST(HostedVst3, EditorChoicesSurviveTheHostsSaveAndRestore)
     maker.setFilmLook({ 2, "Title", "Artist", "/tmp/art.png", true, 0.5f });
     {
         LirnEditor editor(maker);
-        editor.applyPreset(36);
-        editor.applyLayout(12);
-        editor.tiles = { 22, 104, -1, 7, 113, 250 };
-        editor.sendTiles();
-        editor.setPalette(9);
+        editor.presets.applyPreset(36);
+        editor.presets.applyLayout(12);
+        editor.presets.setTiles({ 22, 104, -1, 7, 113, 250 });
+        editor.presets.setPalette(9);
         float value = 0.5f;
         for (const auto& setting : lirn::kCanvasSettings)
             (editor.canvas.*setting.field) = value += 0.1f;
         editor.canvas.targetIndex = 5;
-        editor.cycleAuto();
-        editor.presetName = "late mix";
-        editor.writeState();
+        editor.presets.cycleAuto();
+        editor.presets.setPresetName("late mix");
+        editor.presets.writeState();
     }
     maker.getStateInformation(made);
 
@@ -334,14 +333,14 @@ TEST(HostedVst3, EditorChoicesSurviveTheHostsSaveAndRestore)
     reader.setStateInformation(component.getData(), static_cast<int>(component.getSize()));
     LirnEditor editor(reader);
     EXPECT_EQ(editor.canvas.layoutIndex.load(), 12);
-    EXPECT_EQ(editor.tiles, (std::vector<int> { 22, 104, -1, 7, 113, 250 }));
+    EXPECT_EQ(editor.presets.tiles(), (std::vector<int> { 22, 104, -1, 7, 113, 250 }));
     EXPECT_EQ(editor.canvas.paletteIndex.load(), 9);
     float value = 0.5f;
     for (const auto& setting : lirn::kCanvasSettings)
         EXPECT_FLOAT_EQ((editor.canvas.*setting.field).load(), value += 0.1f) << setting.key;
     EXPECT_EQ(editor.canvas.targetIndex.load(), 5);
     EXPECT_EQ(editor.canvas.autoBars.load(), 4);
-    EXPECT_EQ(editor.presetName, "late mix");
+    EXPECT_EQ(editor.presets.presetName(), "late mix");
     const auto look = reader.copyFilmLook();
     EXPECT_EQ(look.templateIndex, 2);
     EXPECT_EQ(look.title, "Title");

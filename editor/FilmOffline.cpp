@@ -1,12 +1,13 @@
 // The processor's offline job: its film on the canvas, and the end of the run.
+#include "FilmControl.h"
+
 #include "AudioFileOpen.h"
-#include "Editor.h"
 #include "OutputTarget.h"
 #include "OutsideText.h"
 
 #include <cstdio>
 
-void LirnEditor::startOfflineFilm()
+void FilmControl::startOfflineFilm()
 {
     auto& job = processor.offline;
     bool mp4 = true;
@@ -35,10 +36,10 @@ void LirnEditor::startOfflineFilm()
     {
         juce::String artworkError;
         const auto image =
-            lirn::paintFilmOverlay(job.width, job.height, filmSession.overlayLook(artworkError),
+            lirn::paintFilmOverlay(job.width, job.height, session.overlayLook(artworkError),
                                    lirn::paletteAt(canvas.paletteIndex.load()));
         if (artworkError.isNotEmpty())
-            setFlash(artworkError + ", filming without it", 5.0);
+            bar.flash(artworkError + ", filming without it", 5.0);
         if (image.isValid())
             overlay = lirn::straightRgba(image);
     }
@@ -47,7 +48,7 @@ void LirnEditor::startOfflineFilm()
     offlineFilm->attach(canvas);
 }
 
-bool LirnEditor::tickOffline()
+bool FilmControl::tickOffline()
 {
     auto& job = processor.offline;
     if (! job.active.load() || ! job.done.load())
@@ -57,8 +58,6 @@ bool LirnEditor::tickOffline()
         std::fprintf(stderr, "LIRN offline: wrote %s\n", job.outPath.toRawUTF8());
     else
         std::fprintf(stderr, "LIRN offline: %s\n", job.error.toRawUTF8());
-    // Stopped so the line is printed once while the quit request is handled.
-    stopTimer();
     if (auto* app = juce::JUCEApplicationBase::getInstance())
     {
         app->setApplicationReturnValue(job.error.isEmpty() ? 0 : 1);

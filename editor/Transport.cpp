@@ -1,7 +1,8 @@
 // What the stand-alone application listens to: the audio input, the system audio, or a file.
-#include "Editor.h"
+#include "Transport.h"
 
 #include "AudioFileOpen.h"
+#include "Clock.h"
 
 #include <string>
 #include <vector>
@@ -46,7 +47,18 @@ bool startSystemCapture(lirnsys::SystemAudio& capture, juce::String& error)
 }
 } // namespace
 
-bool LirnEditor::isAudioFile(const juce::String& path)
+Transport::Transport(juce::Component& w, LirnProcessor& p, const lirn::Canvas& canvas,
+                     LirnPrefs& pr, Bar& b, std::function<void()> onRelayout)
+    : timeline(p, canvas), window(w), processor(p), prefs(pr), bar(b),
+      relayout(std::move(onRelayout))
+{
+    window.addChildComponent(timeline);
+    bar.sourceButton.onClick = [this] { applySource(processor.source.load() == 1 ? 0 : 1, false); };
+    bar.pauseButton.onClick = [this] { togglePlayback(); };
+    bar.ejectButton.onClick = [this] { ejectFile(); };
+}
+
+bool Transport::isAudioFile(const juce::String& path)
 {
     const auto lower = path.toLowerCase();
     for (const auto& extension : audioExtensions())
@@ -55,14 +67,14 @@ bool LirnEditor::isAudioFile(const juce::String& path)
     return false;
 }
 
-juce::String LirnEditor::audioFilePatterns()
+juce::String Transport::audioFilePatterns()
 {
     return openDialogPatterns();
 }
 
-void LirnEditor::applySource(int source, bool quiet)
+void Transport::applySource(int source, bool quiet)
 {
-    if (! isStandalone())
+    if (! processor.isStandalone())
         return;
     bool announce = ! quiet;
     if (source == 1)
@@ -76,7 +88,7 @@ void LirnEditor::applySource(int source, bool quiet)
         {
             processor.source = 0;
             if (! quiet)
-                setFlash("system audio: " + error, 7.0);
+                bar.flash("system audio: " + error, 7.0);
             announce = false;
         }
     }
@@ -87,71 +99,90 @@ void LirnEditor::applySource(int source, bool quiet)
     }
 
     const bool system = processor.source.load() == 1;
-    sourceButton.label = system ? "SYSTEM" : "INPUT";
-    sourceButton.accent = system;
-    systemStartedAt = system ? now() : 0.0;
+    bar.sourceButton.label = system ? "SYSTEM" : "INPUT";
+    bar.sourceButton.accent = system;
+    systemStartedAt = system ? nowSeconds() : 0.0;
     systemHintShown = false;
-    prefs->file.setValue("source", system ? 1 : 0);
-    prefs->file.saveIfNeeded();
-    layoutBar();
-    sourceButton.repaint();
-    repaint();
-    repaintOverlay();
+    prefs.file.setValue("source", system ? 1 : 0);
+    prefs.file.saveIfNeeded();
+    bar.layout();
+    bar.sourceButton.repaint();
+    relayout();
     if (announce)
-        setFlash(system ? "listening to everything this computer plays"
-                        : "listening to the audio input",
-                 3.0);
+        bar.flash(system ? "listening to everything this computer plays"
+                         : "listening to the audio input",
+                  3.0);
 }
 
-void LirnEditor::togglePlayback()
+void Transport::togglePlayback()
 {
     processor.playerPlayPause();
-    updateTransport();
+    update();
 }
 
-void LirnEditor::ejectFile()
+void Transport::ejectFile()
 {
     processor.playerEject();
-    resized();
-    repaint();
-    setFlash("live input", 2.0);
-    repaintOverlay();
+    relayout();
+    bar.flash("live input", 2.0);
 }
 
-void LirnEditor::openFile()
+void Transport::openFile()
 {
-    if (! isStandalone())
+    if (! processor.isStandalone())
         return;
     chooser = std::make_unique<juce::FileChooser>(
         "Open an audio file", juce::File::getSpecialLocation(juce::File::userMusicDirectory),
         audioFilePatterns());
-    juce::Component::SafePointer<LirnEditor> safe(this);
+    // The chooser is this part's, so its callback never outlives it.
     chooser->launchAsync(juce::FileBrowserComponent::openMode |
                              juce::FileBrowserComponent::canSelectFiles,
-                         [safe](const juce::FileChooser& fc)
+                         [this](const juce::FileChooser& fc)
                          {
                              const auto file = fc.getResult();
-                             if (safe != nullptr && file.existsAsFile())
-                                 safe->loadFile(file);
+                             if (file.existsAsFile())
+                                 loadFile(file);
                          });
 }
 
-void LirnEditor::loadFile(const juce::File& file)
+void Transport::loadFile(const juce::File& file)
 {
-    if (! isStandalone())
+    if (! processor.isStandalone())
         return;
     if (processor.playerLoad(file))
     {
-        setFlash("playing " + file.getFileName(), 3.0);
+        bar.flash("playing " + file.getFileName(), 3.0);
         processor.analyzer.resetRequest = true;
     }
     else
     {
-        setFlash("could not open " + file.getFileName() + ": " + processor.player.loadError, 4.0);
+        bar.flash("could not open " + file.getFileName() + ": " + processor.player.loadError, 4.0);
     }
-    nothingPlaying = false;
-    resized();
-    repaint();
-    repaintOverlay();
-    grabKeyboardFocus();
+    silentForAWhile = false;
+    relayout();
+    window.grabKeyboardFocus();
+}
+
+void Transport::seekBy(double seconds)
+{
+    processor.playerSeek(processor.player.positionSeconds() + seconds);
+    timeline.repaint();
+}
+
+void Transport::update()
+{
+    const bool loaded = processor.player.loaded.load();
+    const bool playing = processor.player.playing.load();
+    const bool visible = loaded && ! bar.hidden();
+    bar.pauseButton.label = playing ? "PAUSE" : "PLAY";
+    bar.pauseButton.accent = loaded && playing;
+    if (visible != bar.pauseButton.isVisible())
+    {
+        bar.pauseButton.setVisible(visible);
+        bar.ejectButton.setVisible(visible);
+    }
+    if (visible != timeline.isVisible())
+        timeline.setVisible(visible);
+    bar.layout();
+    bar.pauseButton.repaint();
 }

@@ -1,84 +1,81 @@
 // User presets: one JSON file per preset, listed afresh whenever a menu or a step needs them.
-#include "Editor.h"
+#include "PresetControl.h"
+
 #include "NamePanel.h"
 
-juce::File LirnEditor::presetDir() const
+juce::File PresetControl::presetDir() const
 {
     return lirn::userPresetFolder();
 }
 
-std::vector<lirn::PresetFile> LirnEditor::userPresets() const
+std::vector<lirn::PresetFile> PresetControl::userPresets() const
 {
     return lirn::listPresetFiles(presetDir());
 }
 
-void LirnEditor::savePresetAs()
+void PresetControl::savePresetAs()
 {
     auto panel = std::make_unique<NamePanel>(presetDir());
-    juce::Component::SafePointer<LirnEditor> safe(this);
-    panel->onDone = [safe](const juce::String& name)
-    {
-        if (safe != nullptr)
-            safe->saveUserPreset(name);
-    };
-    showPanel(std::move(panel), presetButton);
+    // The panel closes with the editor, and this part with it.
+    panel->onDone = [this](const juce::String& chosen) { saveUserPreset(chosen); };
+    showPanel(std::move(panel), bar.presetButton);
 }
 
-void LirnEditor::saveUserPreset(const juce::String& name)
+void PresetControl::saveUserPreset(const juce::String& wanted)
 {
     lirn::PresetLook look;
     look.layout = canvas.layoutIndex.load();
     look.palette = canvas.paletteIndex.load();
-    look.tiles = tiles;
+    look.tiles = tileIds;
     for (size_t i = 0; i < look.settings.size(); ++i)
         look.settings[i] = (canvas.*lirn::kCanvasSettings[i].field).load();
 
-    const auto written = lirn::writePresetFile(presetDir(), name, look);
+    const auto written = lirn::writePresetFile(presetDir(), wanted, look);
     if (written.error.isNotEmpty())
     {
-        setFlash("could not save " + name.trim() + ": " + written.error, 5.0);
+        bar.flash("could not save " + wanted.trim() + ": " + written.error, 5.0);
         return;
     }
-    presetName = written.file.getFileNameWithoutExtension();
+    name = written.file.getFileNameWithoutExtension();
     writeState();
-    setFlash("saved " + presetName, 3.0);
-    repaint();
+    bar.flash("saved " + name, 3.0);
+    window.repaint();
 }
 
-bool LirnEditor::loadUserPreset(const lirn::PresetFile& preset)
+bool PresetControl::loadUserPreset(const lirn::PresetFile& preset)
 {
     const auto read = lirn::readPresetFile(preset.file);
     if (read.error.isNotEmpty())
     {
         // The rest stays as it was: a broken file changes nothing.
-        setFlash("preset " + preset.name + " not loaded: " + read.error, 4.0);
+        bar.flash("preset " + preset.name + " not loaded: " + read.error, 4.0);
         return false;
     }
     const auto& look = read.look;
     canvas.layoutIndex = look.layout;
-    tiles = look.tiles;
+    tileIds = look.tiles;
     for (size_t i = 0; i < look.settings.size(); ++i)
         (canvas.*lirn::kCanvasSettings[i].field) = look.settings[i];
-    presetName = preset.name;
+    name = preset.name;
     setPalette(look.palette);
     sendTiles();
     writeState();
-    repaint();
+    window.repaint();
     return true;
 }
 
-void LirnEditor::deleteUserPreset(const lirn::PresetFile& preset)
+void PresetControl::deleteUserPreset(const lirn::PresetFile& preset)
 {
     if (preset.file.existsAsFile() && ! preset.file.deleteFile())
     {
-        setFlash("could not delete " + preset.name, 4.0);
+        bar.flash("could not delete " + preset.name, 4.0);
         return;
     }
-    if (presetName == preset.name)
+    if (name == preset.name)
     {
-        presetName = "custom";
+        name = "custom";
         writeState();
     }
-    setFlash("deleted " + preset.name, 3.0);
-    repaint();
+    bar.flash("deleted " + preset.name, 3.0);
+    window.repaint();
 }

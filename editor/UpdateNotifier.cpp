@@ -1,6 +1,7 @@
 // The update check: the request or the cached answer, the UPDATE button and its menu.
+#include "UpdateNotifier.h"
+
 #include "AboutPanel.h"
-#include "Editor.h"
 
 #include <utility>
 
@@ -39,9 +40,15 @@ juce::String requestHeaders()
 }
 } // namespace
 
-juce::String LirnEditor::updateChecksOff() const
+UpdateNotifier::UpdateNotifier(Bar& b, LirnPrefs& p, LirnLookAndFeel& laf)
+    : bar(b), prefs(p), lookAndFeel(laf)
 {
-    const auto base = endpointBase(prefs->file);
+    bar.updateButton.onClick = [this] { showMenu(); };
+}
+
+juce::String UpdateNotifier::checksOff() const
+{
+    const auto base = endpointBase(prefs.file);
     if (base.isEmpty())
         return "update checks are off in this build";
     if (lirn::updateRequestUrl(base, kVersion).isEmpty())
@@ -49,16 +56,16 @@ juce::String LirnEditor::updateChecksOff() const
     return {};
 }
 
-void LirnEditor::checkForUpdate(bool manual)
+void UpdateNotifier::checkForUpdate(bool manual)
 {
-    if (const auto off = updateChecksOff(); off.isNotEmpty())
+    if (const auto off = checksOff(); off.isNotEmpty())
     {
         if (manual)
-            setFlash(off, kFlashSeconds);
+            bar.flash(off, kFlashSeconds);
         return;
     }
 
-    auto& file = prefs->file;
+    auto& file = prefs.file;
     const auto nowMs = juce::Time::currentTimeMillis();
     const auto last = lirn::storedMillis(file.getValue(kLastCheckKey, "0"));
     const auto cached = lirn::parseUpdateAnswer(file.getValue(kAnswerKey));
@@ -72,29 +79,29 @@ void LirnEditor::checkForUpdate(bool manual)
     file.setValue(kLastCheckKey, juce::String(nowMs));
     file.saveIfNeeded();
     const auto url = lirn::updateRequestUrl(endpointBase(file), kVersion);
-    updateRequestId = updateRequests->request(url, requestHeaders(), updateTimeoutMs);
-    updateReportDue = updateReportDue || manual;
+    requestId = requests->request(url, requestHeaders(), timeoutMs);
+    reportDue = reportDue || manual;
     if (manual)
-        setFlash("checking for updates", kFlashSeconds);
+        bar.flash("checking for updates", kFlashSeconds);
 }
 
-void LirnEditor::tickUpdateCheck()
+void UpdateNotifier::tick()
 {
-    if (updateRequestId == 0)
+    if (requestId == 0)
         return;
-    const auto answer = updateRequests->answerOf(updateRequestId);
+    const auto answer = requests->answerOf(requestId);
     if (! answer)
         return;
-    updateRequestId = 0;
-    const bool report = std::exchange(updateReportDue, false);
+    requestId = 0;
+    const bool report = std::exchange(reportDue, false);
 
     // Only a 200 is an answer: an error page may name any version.
     const bool ok = answer->arrived && answer->status == kHttpOk;
     const auto json = ok ? lirn::parseUpdateAnswer(answer->text) : std::nullopt;
     if (json)
     {
-        prefs->file.setValue(kAnswerKey, answer->text);
-        prefs->file.saveIfNeeded();
+        prefs.file.setValue(kAnswerKey, answer->text);
+        prefs.file.saveIfNeeded();
         applyUpdateInfo(*json);
     }
     if (! report)
@@ -102,44 +109,43 @@ void LirnEditor::tickUpdateCheck()
 
     const auto release = json ? lirn::releaseFrom(*json) : std::nullopt;
     if (! answer->arrived)
-        setFlash("update check failed: no answer from the update server", kFlashSeconds);
+        bar.flash("update check failed: no answer from the update server", kFlashSeconds);
     else if (! ok)
-        setFlash("update check failed: the update server answered with status " +
-                     juce::String(answer->status),
-                 kFlashSeconds);
+        bar.flash("update check failed: the update server answered with status " +
+                      juce::String(answer->status),
+                  kFlashSeconds);
     else if (! json)
-        setFlash("update check failed: the answer could not be read", kFlashSeconds);
+        bar.flash("update check failed: the answer could not be read", kFlashSeconds);
     else if (! release)
-        setFlash("update check failed: the update server had no release to offer", kFlashSeconds);
+        bar.flash("update check failed: the update server had no release to offer", kFlashSeconds);
     else if (updateAvailable)
-        setFlash("LIRN " + update.version + " is available, click UPDATE", kFlashSeconds);
+        bar.flash("LIRN " + update.version + " is available, click UPDATE", kFlashSeconds);
     else if (lirn::versionIsNewer(release->version, kVersion))
-        setFlash("nothing new but LIRN " + release->version + ", which you skipped", kFlashSeconds);
+        bar.flash("nothing new but LIRN " + release->version + ", which you skipped",
+                  kFlashSeconds);
     else
-        setFlash("LIRN " + juce::String(kVersion) + " is up to date", kFlashSeconds);
+        bar.flash("LIRN " + juce::String(kVersion) + " is up to date", kFlashSeconds);
 }
 
-void LirnEditor::applyUpdateInfo(const juce::var& json)
+void UpdateNotifier::applyUpdateInfo(const juce::var& json)
 {
     const auto release = lirn::releaseFrom(json);
     if (! release)
         return;
     update = *release;
-    updateAvailable = lirn::offersUpdate(update, prefs->file.getValue(kSkipKey), kVersion);
-    setButtonVisibility();
-    layoutBar();
-    repaint();
+    updateAvailable = lirn::offersUpdate(update, prefs.file.getValue(kSkipKey), kVersion);
+    bar.setUpdateOffered(updateAvailable);
 
     const auto noticed = kNoticedPrefix + update.version;
-    if (updateAvailable && ! prefs->file.getBoolValue(noticed, false))
+    if (updateAvailable && ! prefs.file.getBoolValue(noticed, false))
     {
-        prefs->file.setValue(noticed, true);
-        prefs->file.saveIfNeeded();
-        setFlash("LIRN " + update.version + " is available, click UPDATE", kFlashSeconds);
+        prefs.file.setValue(noticed, true);
+        prefs.file.saveIfNeeded();
+        bar.flash("LIRN " + update.version + " is available, click UPDATE", kFlashSeconds);
     }
 }
 
-juce::PopupMenu LirnEditor::updateMenu() const
+juce::PopupMenu UpdateNotifier::menu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader("LIRN " + update.version + " IS AVAILABLE  (YOU HAVE " +
@@ -159,29 +165,28 @@ juce::PopupMenu LirnEditor::updateMenu() const
     return menu;
 }
 
-void LirnEditor::showUpdateMenu()
+void UpdateNotifier::showMenu()
 {
-    auto menu = updateMenu();
-    menu.setLookAndFeel(&lookAndFeel);
-    juce::Component::SafePointer<LirnEditor> safe(this);
-    menu.showMenuAsync(menuOpts(&updateButton),
-                       [safe](int result)
-                       {
-                           if (safe != nullptr && result != 0)
-                               safe->applyUpdateMenuItem(result);
-                       });
+    auto shown = menu();
+    shown.setLookAndFeel(&lookAndFeel);
+    // The button goes with the editor, and this part with it.
+    juce::Component::SafePointer<BarButton> button(&bar.updateButton);
+    shown.showMenuAsync(menuOpts(&bar.updateButton),
+                        [this, button](int result)
+                        {
+                            if (button != nullptr && result != 0)
+                                applyMenuItem(result);
+                        });
 }
 
-void LirnEditor::applyUpdateMenuItem(int id)
+void UpdateNotifier::applyMenuItem(int id)
 {
     if (id == kSkip)
     {
-        prefs->file.setValue(kSkipKey, update.version);
-        prefs->file.saveIfNeeded();
+        prefs.file.setValue(kSkipKey, update.version);
+        prefs.file.saveIfNeeded();
         updateAvailable = false;
-        updateButton.setVisible(false);
-        layoutBar();
-        repaint();
+        bar.setUpdateOffered(false);
         return;
     }
     if (id != kMacDownload && id != kWinDownload && id != kWhatIsNew)
@@ -189,7 +194,16 @@ void LirnEditor::applyUpdateMenuItem(int id)
 
     // No installer of the answer runs here: every item leads to a page to download from.
     if (! openWebPage(lirn::releasePageOf(update, AboutPanel::productPage)))
-        setFlash("the release page could not be opened: no browser started", kFlashSeconds);
+        bar.flash("the release page could not be opened: no browser started", kFlashSeconds);
     else if (id != kWhatIsNew)
-        setFlash("opening the release page: get the Linux version there", kFlashSeconds);
+        bar.flash("opening the release page: get the Linux version there", kFlashSeconds);
+}
+
+juce::String UpdateNotifier::status() const
+{
+    if (const auto off = checksOff(); off.isNotEmpty())
+        return off;
+    if (updateAvailable)
+        return update.version + " available";
+    return update.version.isNotEmpty() ? "up to date" : "not checked yet";
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Bar.h"
+#include "Canvas.h"
+#include "FilmPace.h"
+#include "FilmSession.h"
+#include "LookAndFeel.h"
+#include "OfflineFilm.h"
+#include "Prefs.h"
+#include "Processor.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
+
+/** Films: the FILM menu and the film look, the session behind the canvas's film sink, the pace
+    and the report of each film, and the offline job's film when the processor has one. */
+class FilmControl
+{
+public:
+    FilmControl(juce::Component& window, juce::OpenGLContext& glContext, LirnProcessor& processor,
+                lirn::Canvas& canvas, LirnPrefs& prefs, Bar& bar, LirnLookAndFeel& lookAndFeel);
+
+    /** Hands the canvas its film: the offline job's, or the session for the FILM menu. A
+        LIRN_FILM in the environment starts one 10-second film. */
+    void attach();
+
+    void showMenu();
+    /** What the FILM menu's item does (its id). */
+    void applyMenuItem(int id);
+    /** Asks for a film of a format (0 window size, 1 vertical, 2 square, 3 landscape). */
+    void startFilm(int format);
+    /** Reports how a film ended: saved (and its folder opened), or why not. */
+    void reportFilm(const lirnfilm::FilmResult& result);
+
+    /** The film look's part of the state tree, with LIRN_FILM_LOOK over it. */
+    void readState();
+    /** The tick at time `now`: the FILM / STOP button, finished films and the pace line. */
+    void tick(double now);
+    /** Once the offline job is done: its one line on standard error, then the app quits with its
+        status. True when the run has ended. */
+    bool tickOffline();
+
+    bool filming() const { return isFilming; }
+
+    /** The title item's text: the title, else the loaded file's, else "not set"; cut at 28. */
+    static juce::String shownFilmTitle(const juce::String& title, const juce::String& fileTitle);
+
+private:
+    juce::String loadedFileTitle() const;
+    void editFilmLook();
+    void chooseFilmArt();
+    void chooseFilmFolder();
+    /** Sets the processor's film look and keeps it in the state tree. */
+    void storeLook(const LirnProcessor::FilmLook& look);
+    void startOfflineFilm();
+    void startFromEnvironment();
+
+    juce::Component& window;
+    juce::OpenGLContext& glContext;
+    LirnProcessor& processor;
+    lirn::Canvas& canvas;
+    LirnPrefs& prefs;
+    Bar& bar;
+    LirnLookAndFeel& lookAndFeel;
+    FilmSession session { processor };
+    /** The film of the processor's offline job, when it has one. */
+    std::unique_ptr<lirn::OfflineFilm> offlineFilm;
+    std::unique_ptr<juce::FileChooser> chooser;
+    bool isFilming = false;
+    FilmPace pace;
+};
