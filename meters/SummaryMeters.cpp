@@ -328,7 +328,7 @@ void M_Balance::draw(Ctx& ctx)
         if (live)
         {
             g.rect(cx + 0.25f * cw, std::min(yOf(0), yOf(v)), 0.5f * cw, std::fabs(yOf(v) - yOf(0)),
-                   colourAt(p, 0.6f), withinGuide(v, guide) ? 0.85f : 0.45f);
+                   barColour(p, 0.6f), withinGuide(v, guide) ? 0.85f : 0.45f);
             g.rect(cx + 0.25f * cw, yOf(v) - u, 0.5f * cw, 2 * u, colourAt(p, 0.95f), 1);
         }
         if (i % every == 0)

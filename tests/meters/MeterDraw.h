@@ -47,10 +47,12 @@ struct Drawn
     unsigned glError = 0;
 };
 
-/** Draws one meter into a fresh scene on black, without glow or stars, and reads it back. */
+/** Draws one meter into a fresh scene on black, without stars (and without glow unless told),
+    and reads it back. */
 inline Drawn drawMeter(lirn::Content& meter, const lirn::MeterData& md, float x = 0, float y = 0,
                        float w = kGlWidth, float h = kGlHeight,
-                       const lirn::Features* features = nullptr)
+                       const lirn::Features* features = nullptr,
+                       const lirn::Palette& palette = kTestPalette, float glow = 0)
 {
     Drawn d;
     auto* session = glSession();
@@ -62,8 +64,9 @@ inline Drawn drawMeter(lirn::Content& meter, const lirn::MeterData& md, float x 
     }
     g.beginScene(kGlWidth, kGlHeight);
     auto ctx = meterCtx(g, md, d.hits, x, y, w, h, features);
+    ctx.palette = &palette;
     meter.draw(ctx);
-    g.endScene(kTestPalette, 0, 0, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
+    g.endScene(palette, glow, 0, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
     d.glError = juce::gl::glGetError();
     d.frame = session->readFrame();
     return d;

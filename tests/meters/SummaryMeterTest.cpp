@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,65 @@ TEST(SummaryMappings, BalanceBandsMeasurePowerPerOctaveAgainstTheGuides)
     for (int i = 0; i < kBalanceBands; ++i)
         db[i] = balanceBandDb(mags.data(), 48000, i);
     EXPECT_FALSE(relativeBalance(db, rel)) << "silence has no balance";
+}
+
+namespace
+{
+/** Hue in degrees of 0..1 channels. */
+float hueOf(float r, float g, float b)
+{
+    const float hi = std::max({ r, g, b }), lo = std::min({ r, g, b }), c = hi - lo;
+    if (c <= 0)
+        return 0;
+    const float h =
+        hi == r ? std::fmod((g - b) / c + 6, 6.0f) : (hi == g ? (b - r) / c + 2 : (r - g) / c + 4);
+    return 60 * h;
+}
+} // namespace
+
+TEST(TonalBalanceMeter, BarsKeepThePalettesHueUnderTheGlowInPalePalettes)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    // 3 dB an octave darker than pink: most bands sit within the electronic guide, the
+    // brightest way a bar is drawn.
+    auto features = std::make_unique<Features>();
+    for (int b = 1; b < Features::kBins; ++b)
+        features->mags[b] = 1.0f / static_cast<float>(b);
+    MeterData md;
+    const float w = lirntest::kGlWidth, h = lirntest::kGlHeight, u = tileUi(w, h), m = 16 * u;
+    const float px = m + 20 * u, cw = (w - 2 * m - 40 * u) / kBalanceBands;
+    const float ph = h - 2 * m - 40 * u, pb = m + 24 * u + ph;
+    auto yOf = [&](float v) { return pb - std::clamp((v + 18) / 36, 0.0f, 1.0f) * ph; };
+
+    for (int index : { 0, 2, 7 }) // candy, glacier, paper
+    {
+        const Palette& p = paletteAt(index);
+        SCOPED_TRACE(p.name);
+        M_Balance meter;
+        const auto drawn = lirntest::drawMeter(meter, md, 0, 0, w, h, features.get(), p, 1.05f);
+        ASSERT_EQ(drawn.glError, 0u);
+        const RGB c = colourAt(p, 0.6f);
+        int within = 0;
+        for (int i = 0; i < kBalanceBands; ++i)
+        {
+            const float v = meter.displayLevel[i];
+            if (std::fabs(yOf(v) - yOf(0)) < 12)
+                continue;
+            within += withinGuide(v, kBalanceGuides[0][i]) ? 1 : 0;
+            const auto bar = lirntest::pixelAt(drawn.frame, static_cast<int>(px + (i + 0.5f) * cw),
+                                               static_cast<int>(0.5f * (yOf(v) + yOf(0))));
+            EXPECT_LT(std::min({ bar.r, bar.g, bar.b }), 220)
+                << kBalanceBandNames[i] << " glows white: " << bar.r << ", " << bar.g << ", "
+                << bar.b;
+            if (std::max({ c.r, c.g, c.b }) - std::min({ c.r, c.g, c.b }) > 0.1f)
+            {
+                EXPECT_NEAR(hueOf(bar.r / 255.0f, bar.g / 255.0f, bar.b / 255.0f),
+                            hueOf(c.r, c.g, c.b), 30)
+                    << kBalanceBandNames[i];
+            }
+        }
+        EXPECT_GE(within, 4) << "bars within the guide, drawn brightest";
+    }
 }
 
 TEST(SummaryMappings, NumbersGridFollowsTheTileShape)
