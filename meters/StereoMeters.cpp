@@ -142,9 +142,13 @@ void M_CorrHist::draw(Ctx& ctx)
     auto yOf = [&](float c) { return pb - correlationFraction(c) * ph; };
 
     g.rect(pl, pm, pw, pb - pm, kDanger, 0.05f);
+    // Zero parts in phase from out of phase, what the reading is read against: a firmer line.
+    const float zero = std::max(1.5f * u, 2.0f);
+    g.rect(pl, pm - zero / 2, pw, zero, kText, 0.45f);
     for (float c : kCorrGrid)
     {
-        g.rect(pl, yOf(c), pw, 1, kText, c == 0.0f ? 0.25f : 0.08f);
+        if (c != 0.0f)
+            g.rect(pl, yOf(c), pw, 1, kText, 0.08f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f", static_cast<double>(c));
         tickLabel(ctx, fmtBuf, pl - 6 * u, yOf(c) - 5 * u, 2);
     }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 using namespace lirn;
 
@@ -96,5 +99,44 @@ TEST(StereoMeters, LeftRightMonoAndAntiPhaseLeanAndReadAsLabelled)
             lirntest::pixelAt(d.frame, static_cast<int>(centre + quarter), static_cast<int>(by));
         EXPECT_EQ(lirntest::isRed(leftHalf), c.correlation < 0);
         EXPECT_EQ(lirntest::brightness(rightHalf) > 150, c.correlation > 0);
+    }
+}
+
+TEST(CorrelationMeter, ZeroLineStandsFirmerThanTheGrid)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    const MeterData md;
+    const struct
+    {
+        float w, h;
+    } tiles[] = { { lirntest::kGlWidth, lirntest::kGlHeight }, { 366, 226 } };
+    for (const auto& t : tiles)
+    {
+        SCOPED_TRACE(testing::Message() << t.w << " x " << t.h);
+        M_CorrHist meter;
+        const auto drawn = lirntest::drawMeter(meter, md, 0, 0, t.w, t.h);
+        ASSERT_EQ(drawn.glError, 0u);
+        // Down a column through the plot: the grid's rows, the zero line's among them.
+        const int x = static_cast<int>(0.4f * t.w);
+        std::vector<int> rows;
+        for (int y = 0; y < static_cast<int>(t.h); ++y)
+        {
+            const auto px = lirntest::pixelAt(drawn.frame, x, y);
+            rows.push_back(std::max({ px.r, px.g, px.b }));
+        }
+        const auto peak = std::max_element(rows.begin(), rows.end());
+        const int zeroY = static_cast<int>(peak - rows.begin());
+        EXPECT_NEAR(zeroY, 0.5f * t.h, 0.1f * t.h) << "the brightest row is mid-plot, at zero";
+        EXPECT_GE(*peak, 90);
+        int firm = 0, otherGrid = 0;
+        for (int y = 0; y < static_cast<int>(rows.size()); ++y)
+        {
+            if (std::abs(y - zeroY) <= 3)
+                firm += rows[static_cast<size_t>(y)] >= 90 ? 1 : 0;
+            else
+                otherGrid = std::max(otherGrid, rows[static_cast<size_t>(y)]);
+        }
+        EXPECT_GE(firm, 2) << "at least two pixels thick";
+        EXPECT_LT(otherGrid, *peak / 3) << "the rest of the grid stays faint";
     }
 }
