@@ -113,17 +113,16 @@ void V_River::draw(Ctx& ctx)
     for (int k = 0; k <= 60; ++k)
         add(ctx.x + ctx.w * static_cast<float>(k) / 60.0f, yOf(T));
     strokeOne(g, colour(ctx, 0.85f), 0.35f, lw, false);
+
+    // The target's label: right-aligned beside its line, above or below it.
     std::snprintf(label, sizeof(label), "%s  %.0f", row.name, static_cast<double>(T));
-    // On the side of the line away from the newest loudness, so the river never covers it.
-    const bool louder = ! isAbsent(md.shortTerm) && md.shortTerm > T;
-    caption(ctx, label, ctx.x + ctx.w - 10.0f * ui,
-            louder ? yOf(T) + 5.0f * ui : yOf(T) - 5.0f * ui - captionSize(ctx), 0.4f, 2);
+    const float labelRight = ctx.x + ctx.w - 10.0f * ui,
+                labelLeft = labelRight - captionWidth(ctx, label);
+    const float above = yOf(T) - 5.0f * ui - captionSize(ctx), below = yOf(T) + 5.0f * ui;
 
     const int n = static_cast<int>(md.history.size());
-    if (n < 2)
-        return;
     const int N = std::min(n, 900), first = n - N;
-    const float B = static_cast<float>(N - 1);
+    const float B = static_cast<float>(std::max(N - 1, 1));
     auto event = [&](int i) -> const HistEvent&
     { return md.history[static_cast<size_t>(first + i)]; };
     // The newest column stops short of the edge by the head dot's largest radius.
@@ -134,6 +133,40 @@ void V_River::draw(Ctx& ctx)
     int start = 0;
     while (start < N && isAbsent(event(start).momentary))
         ++start;
+
+    // The side where the river under the label reaches least; the side away from the newest
+    // loudness when they tie, and the last side while the other is not clearly better.
+    int reachAbove = 0, reachBelow = 0, columns = 0;
+    for (int i = start; i < N; ++i)
+    {
+        if (xOf(i) < labelLeft || xOf(i) > labelRight)
+            continue;
+        const float ym = yOf(event(i).momentary), ys = yOf(event(i).shortTerm);
+        const float top = std::min(ym, ys), bottom = std::max(ym, ys);
+        reachAbove += top < above + captionSize(ctx) && bottom > above ? 1 : 0;
+        reachBelow += top < below + captionSize(ctx) && bottom > below ? 1 : 0;
+        ++columns;
+    }
+    const int margin = columns / 10;
+    if (reachAbove == reachBelow)
+        labelBelow = ! isAbsent(md.shortTerm) && md.shortTerm > T;
+    else if (labelBelow ? reachAbove + margin < reachBelow : reachBelow + margin < reachAbove)
+        labelBelow = ! labelBelow;
+    auto drawLabel = [&]
+    {
+        // On a plate of the background, so a river that reaches both sides never runs through it.
+        const float top = labelBelow ? below : above;
+        setAdditive(g, false);
+        g.rect(labelLeft - 2.0f * ui, top - ui, labelRight - labelLeft + 4.0f * ui,
+               captionSize(ctx) + 2.0f * ui, ctx.palette->bg, 0.9f);
+        setAdditive(g, true);
+        caption(ctx, label, labelRight, top, 0.4f, 2);
+    };
+    if (N < 2)
+    {
+        drawLabel();
+        return;
+    }
 
     for (int i = start; i < N - 1; ++i)
     {
@@ -177,6 +210,7 @@ void V_River::draw(Ctx& ctx)
         }
         stroke(g, line.width * lw, false);
     }
+    drawLabel();
 
     g.dot(xOf(N - 1), yOf(event(N - 1).momentary), 3.0f * ui + 6.0f * ui * ctx.features->kick,
           colour(ctx, 0.95f), 0.8f);

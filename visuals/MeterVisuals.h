@@ -50,6 +50,9 @@ class V_River final : public VMeterBase
 {
 public:
     void draw(Ctx& ctx) override;
+
+    /** The side of its line the target's label takes; it changes only for a clearly better one. */
+    bool labelBelow = false;
 };
 
 /** Stereo width per band and correlation as breathing loops. */

@@ -222,6 +222,55 @@ TEST_F(MeterVisualDraw, RiverShowsTheTargetAndThenTheLoudness)
                           { "old target", kX + 0.3f * kW, riverY(-14, -23, Yt, Yb), false } });
 }
 
+TEST_F(MeterVisualDraw, RiverLabelTakesTheSideOfTheLineTheRiverLeavesClear)
+{
+    // Loudness at the target, the momentary crossing the line now and then: the side away from
+    // the newest loudness is the side the river crosses.
+    const float Yt = kY + 0.08f * kH, Yb = kY + 0.92f * kH;
+    const float line = riverY(-14, -14, Yt, Yb);
+    const struct
+    {
+        float shortTerm, reach;
+        bool below;
+    } cases[] = { { -14.2f, -10, true }, { -13.8f, -18, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reach);
+        meters.shortTerm = c.shortTerm;
+        meters.history.clear();
+        float riverTop = line, riverBottom = line;
+        for (int i = 0; i < 600; ++i)
+        {
+            const float momentary = i % 20 < 3 ? c.reach : c.shortTerm;
+            meters.history.push_back(event(momentary, c.shortTerm, -10));
+            for (float v : { momentary, c.shortTerm })
+            {
+                riverTop = std::min(riverTop, riverY(v, -14, Yt, Yb));
+                riverBottom = std::max(riverBottom, riverY(v, -14, Yt, Yb));
+            }
+        }
+        V_River v;
+        Gfx& g = lirntest::builtGfx();
+        Ctx ctx = context(g, kWhite, 1.0f / 60);
+        v.draw(ctx);
+
+        // The label's glyphs: the text in the tile's right half.
+        float top = 1e9f, bottom = -1e9f;
+        for (const Gfx::Range& r : g.ranges)
+            for (int i = r.first; r.mode == 3 && i < r.first + r.count; i += Gfx::kFloatsPerVertex)
+                if (g.vertices[static_cast<size_t>(i)] > kCx)
+                {
+                    top = std::min(top, g.vertices[static_cast<size_t>(i) + 1]);
+                    bottom = std::max(bottom, g.vertices[static_cast<size_t>(i) + 1]);
+                }
+        ASSERT_LT(top, bottom) << "a label";
+        if (c.below)
+            EXPECT_GT(top, riverBottom + 1) << "below the line and the river";
+        else
+            EXPECT_LT(bottom, riverTop - 1) << "above the line and the river";
+    }
+}
+
 TEST_F(MeterVisualDraw, BreathWidensAndTurnsToTheWarningColourOutOfPhase)
 {
     {
