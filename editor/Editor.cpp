@@ -5,6 +5,7 @@
 #include "OutsideText.h"
 #include "StandaloneHooks.h"
 
+#include <functional>
 #include <utility>
 
 LirnEditor::LirnEditor(LirnProcessor& p)
@@ -17,9 +18,26 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     // Under the bar's buttons and the timeline, which the parts have added already.
     addAndMakeVisible(overlay);
     overlay.toBack();
-    bar.hideButton.onClick = [this] { showChrome(false); };
-    bar.settingsButton.onClick = [this] { showSettings(); };
-    bar.aboutButton.onClick = [this] { showAbout(); };
+    const std::pair<BarButton*, std::function<void()>> clicks[] = {
+        { &bar.prevButton, [this] { presets.stepPreset(-1); } },
+        { &bar.nextButton, [this] { presets.stepPreset(+1); } },
+        { &bar.presetButton, [this] { presets.showPresetMenu(); } },
+        { &bar.layoutButton, [this] { presets.showLayoutMenu(); } },
+        { &bar.paletteButton, [this] { presets.showPaletteMenu(); } },
+        { &bar.autoButton, [this] { presets.cycleAuto(); } },
+        { &bar.filmButton, [this] { films.showMenu(); } },
+        { &bar.hideButton, [this] { showChrome(false); } },
+        { &bar.settingsButton, [this] { showSettings(); } },
+        { &bar.aboutButton, [this] { showAbout(); } },
+        { &bar.pauseButton, [this] { transport.togglePlayback(); } },
+        { &bar.ejectButton, [this] { transport.ejectFile(); } },
+        { &bar.sourceButton,
+          [this] { transport.applySource(processor.source.load() == 1 ? 0 : 1, false); } },
+        { &bar.pinButton, [this] { window.setPinned(! window.pinned(), false); } },
+        { &bar.updateButton, [this] { updates.showMenu(); } },
+    };
+    for (const auto& [button, click] : clicks)
+        button->onClick = click;
 
     if (processor.isStandalone())
     {

@@ -17,7 +17,7 @@
 
 /** The plug-in's window: the OpenGL canvas, the tile overlay and the bar on top. It composes
     the parts that own each concern, lays them out, routes keys and drops to them and ticks
-    them; the parts are public so that the overlay and tests reach them. */
+    them; the parts are public so that tests reach them through their interfaces. */
 class LirnEditor : public juce::AudioProcessorEditor,
                    public juce::FileDragAndDropTarget,
                    public juce::ChangeListener,
@@ -49,7 +49,6 @@ public:
     lirn::Canvas canvas;
     LirnLookAndFeel lookAndFeel;
     juce::OpenGLContext glContext;
-    TileOverlay overlay { this };
     Bar bar { *this, processor, canvas };
     PresetControl presets { *this, processor,   canvas,
                             bar,   lookAndFeel, [this] { overlay.repaint(); } };
@@ -57,6 +56,8 @@ public:
     FilmControl films { *this, glContext, processor, canvas, *prefs, bar, lookAndFeel };
     UpdateNotifier updates { bar, *prefs, lookAndFeel };
     WindowControl window { *this, processor, *prefs, bar };
+    TileOverlay overlay { processor, canvas,  bar,
+                          transport, presets, [this](bool show) { showChrome(show); } };
 
 private:
     /** After a file comes or goes: the layout, the window and the overlay afresh. */

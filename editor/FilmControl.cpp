@@ -2,53 +2,14 @@
 // place in the state tree.
 #include "FilmControl.h"
 
-#include "CanvasSettings.h"
 #include "DevOverrides.h"
 #include "ExternalOpen.h"
-
-namespace
-{
-const juce::Identifier kTemplateKey { "filmTemplate" };
-const char* const kLookKeys[] = { "filmTemplate", "filmTitle", "filmArtist",
-                                  "filmArt",      "filmMark",  "filmArtAlpha" };
-
-// A state tree without any of the keys has never stored a film look.
-bool hasFilmLook(const juce::ValueTree& state)
-{
-    for (const auto* key : kLookKeys)
-        if (state.hasProperty(key))
-            return true;
-    return false;
-}
-
-LirnProcessor::FilmLook readFilmLook(const juce::ValueTree& state)
-{
-    LirnProcessor::FilmLook look;
-    look.templateIndex = lirn::storedInt(state[kTemplateKey], 0, 3, 0);
-    look.title = state["filmTitle"].toString();
-    look.artist = state["filmArtist"].toString();
-    look.artPath = state["filmArt"].toString();
-    look.showMark = lirn::storedInt(state["filmMark"], 0, 1, 0) != 0;
-    look.artAlpha = lirn::storedFloat(state["filmArtAlpha"], 0.0f, 1.0f, 1.0f);
-    return look;
-}
-
-void writeFilmLook(juce::ValueTree& state, const LirnProcessor::FilmLook& look)
-{
-    state.setProperty(kTemplateKey, look.templateIndex, nullptr);
-    state.setProperty("filmTitle", look.title, nullptr);
-    state.setProperty("filmArtist", look.artist, nullptr);
-    state.setProperty("filmArt", look.artPath, nullptr);
-    state.setProperty("filmMark", look.showMark, nullptr);
-    state.setProperty("filmArtAlpha", static_cast<double>(look.artAlpha), nullptr);
-}
-} // namespace
+#include "FilmLookState.h"
 
 FilmControl::FilmControl(juce::Component& w, juce::OpenGLContext& gl, LirnProcessor& p,
                          lirn::Canvas& c, LirnPrefs& pr, Bar& b, LirnLookAndFeel& laf)
     : window(w), glContext(gl), processor(p), canvas(c), prefs(pr), bar(b), lookAndFeel(laf)
 {
-    bar.filmButton.onClick = [this] { showMenu(); };
     auto films = processor.copyFilmFiles();
     films.folder = prefs.file.getValue("filmDir", {});
     processor.setFilmFiles(films);
@@ -73,30 +34,9 @@ void FilmControl::readState()
         state = processor.state.createCopy();
     }
     // A state that never stored one keeps the processor's.
-    auto look = hasFilmLook(state) ? readFilmLook(state) : processor.copyFilmLook();
+    auto look = lirn::hasFilmLook(state) ? lirn::readFilmLook(state) : processor.copyFilmLook();
     applyFilmLookEnv(look);
     storeLook(look);
-}
-
-void FilmControl::storeLook(const LirnProcessor::FilmLook& look)
-{
-    processor.setFilmLook(look);
-    const juce::ScopedLock sl(processor.stateLock);
-    writeFilmLook(processor.state, look);
-}
-
-void FilmControl::startFilm(int format)
-{
-    const double scale = glContext.getRenderingScale();
-    const auto artworkError = session.request(format, static_cast<int>(window.getWidth() * scale),
-                                              static_cast<int>(window.getHeight() * scale),
-                                              lirn::paletteAt(canvas.paletteIndex.load()));
-    if (artworkError.isNotEmpty())
-    {
-        // The film look has let go of the path; the saved state forgets it too.
-        storeLook(processor.copyFilmLook());
-        bar.flash(artworkError + ", filming without it", 5.0);
-    }
 }
 
 void FilmControl::startFromEnvironment()

@@ -3,6 +3,7 @@
 
 #include "Artwork.h"
 #include "ExternalOpen.h"
+#include "FilmLookState.h"
 #include "LookPanel.h"
 
 namespace
@@ -58,6 +59,27 @@ juce::String FilmControl::loadedFileTitle() const
     if (! processor.isStandalone() || ! processor.player.loaded.load())
         return {};
     return titleFromFileName(processor.player.copyFileName());
+}
+
+void FilmControl::storeLook(const LirnProcessor::FilmLook& look)
+{
+    processor.setFilmLook(look);
+    const juce::ScopedLock sl(processor.stateLock);
+    lirn::writeFilmLook(processor.state, look);
+}
+
+void FilmControl::startFilm(int format)
+{
+    const double scale = glContext.getRenderingScale();
+    const auto artworkError = session.request(format, static_cast<int>(window.getWidth() * scale),
+                                              static_cast<int>(window.getHeight() * scale),
+                                              lirn::paletteAt(canvas.paletteIndex.load()));
+    if (artworkError.isNotEmpty())
+    {
+        // The film look has let go of the path; the saved state forgets it too.
+        storeLook(processor.copyFilmLook());
+        bar.flash(artworkError + ", filming without it", 5.0);
+    }
 }
 
 void FilmControl::showMenu()

@@ -4,6 +4,7 @@
 #include "CanvasSettings.h"
 #include "DevOverrides.h"
 #include "Palettes.h"
+#include "PresetState.h"
 #include "PresetTable.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@ PresetControl::PresetControl(juce::Component& w, LirnProcessor& p, lirn::Canvas&
     : window(w), processor(p), canvas(c), bar(b), lookAndFeel(laf),
       tilesChanged(std::move(onTilesChanged))
 {
-    bar.prevButton.onClick = [this] { stepPreset(-1); };
-    bar.nextButton.onClick = [this] { stepPreset(+1); };
-    bar.presetButton.onClick = [this] { showPresetMenu(); };
-    bar.layoutButton.onClick = [this] { showLayoutMenu(); };
-    bar.paletteButton.onClick = [this] { showPaletteMenu(); };
-    bar.autoButton.onClick = [this] { cycleAuto(); };
 }
 
 void PresetControl::setTiles(std::vector<int> ids)
@@ -52,36 +47,6 @@ void PresetControl::applyPreset(int index)
     sendTiles();
     writeState();
     window.repaint();
-}
-
-void PresetControl::stepPreset(int direction)
-{
-    juce::StringArray names;
-    for (const auto& preset : lirn::kPresets)
-        names.add(preset.name);
-    const auto users = userPresets();
-    for (const auto& user : users)
-        names.add(user.name);
-
-    const int n = names.size();
-    const int j = names.indexOf(name);
-    int k = j >= 0 ? (direction + j + n) % n : (direction > 0 ? 0 : n - 1);
-    // A user preset that does not load is stepped over, so a broken file never stops the keys;
-    // the factory presets always load, so the walk ends within one round.
-    juce::StringArray skipped;
-    while (k >= lirn::kNumPresets &&
-           ! loadUserPreset(users[static_cast<size_t>(k - lirn::kNumPresets)]))
-    {
-        skipped.add(bar.flashText());
-        k = (k + direction + n) % n;
-    }
-    if (k < lirn::kNumPresets)
-        applyPreset(k);
-    const auto position = juce::String(k + 1) + " / " + juce::String(n);
-    if (skipped.isEmpty())
-        bar.flash(position, 1.5);
-    else
-        bar.flash(position + ", " + skipped.joinIntoString(", "), 4.0);
 }
 
 void PresetControl::applyLayout(int index)
@@ -175,4 +140,31 @@ void PresetControl::applyDeveloperOverrides()
         setPalette(paletteText->getIntValue());
     name = "debug";
     sendTiles();
+}
+
+void PresetControl::writeState()
+{
+    const juce::ScopedLock sl(processor.stateLock);
+    lirn::writeLook(processor.state, canvas, { name, tileIds });
+}
+
+void PresetControl::readState()
+{
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock sl(processor.stateLock);
+        state = processor.state.createCopy();
+    }
+    lirn::StoredLook look;
+    if (! lirn::readLook(state, canvas, look))
+    {
+        applyPreset(juce::jmax(0, lirn::findPreset(lirn::presetAlias("control room"))));
+        return;
+    }
+    showAutoMode();
+    name = look.presetName;
+    tileIds = look.tiles;
+    sendTiles();
+    bar.colourButtons(canvas.paletteIndex.load());
+    window.repaint();
 }

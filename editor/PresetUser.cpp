@@ -1,7 +1,9 @@
-// User presets: one JSON file per preset, listed afresh whenever a menu or a step needs them.
+// User presets: one JSON file per preset, listed afresh whenever a menu or a step needs them;
+// stepping walks the factory presets and then these.
 #include "PresetControl.h"
 
 #include "NamePanel.h"
+#include "PresetTable.h"
 
 juce::File PresetControl::presetDir() const
 {
@@ -78,4 +80,34 @@ void PresetControl::deleteUserPreset(const lirn::PresetFile& preset)
     }
     bar.flash("deleted " + preset.name, 3.0);
     window.repaint();
+}
+
+void PresetControl::stepPreset(int direction)
+{
+    juce::StringArray names;
+    for (const auto& preset : lirn::kPresets)
+        names.add(preset.name);
+    const auto users = userPresets();
+    for (const auto& user : users)
+        names.add(user.name);
+
+    const int n = names.size();
+    const int j = names.indexOf(name);
+    int k = j >= 0 ? (direction + j + n) % n : (direction > 0 ? 0 : n - 1);
+    // A user preset that does not load is stepped over, so a broken file never stops the keys;
+    // the factory presets always load, so the walk ends within one round.
+    juce::StringArray skipped;
+    while (k >= lirn::kNumPresets &&
+           ! loadUserPreset(users[static_cast<size_t>(k - lirn::kNumPresets)]))
+    {
+        skipped.add(bar.flashText());
+        k = (k + direction + n) % n;
+    }
+    if (k < lirn::kNumPresets)
+        applyPreset(k);
+    const auto position = juce::String(k + 1) + " / " + juce::String(n);
+    if (skipped.isEmpty())
+        bar.flash(position, 1.5);
+    else
+        bar.flash(position + ", " + skipped.joinIntoString(", "), 4.0);
 }

@@ -1,7 +1,7 @@
 #include "TileOverlay.h"
 
 #include "Clock.h"
-#include "Editor.h"
+#include "LookAndFeel.h"
 
 namespace
 {
@@ -25,6 +25,13 @@ juce::Rectangle<int> hintBox(int width)
 }
 } // namespace
 
+TileOverlay::TileOverlay(LirnProcessor& p, lirn::Canvas& c, const Bar& b, Transport& t,
+                         PresetControl& pc, std::function<void(bool)> showChrome)
+    : processor(p), canvas(c), bar(b), transport(t), presets(pc),
+      onShowChrome(std::move(showChrome))
+{
+}
+
 void TileOverlay::setDropTarget(bool shown)
 {
     dropTarget = shown;
@@ -33,14 +40,14 @@ void TileOverlay::setDropTarget(bool shown)
 
 int TileOverlay::canvasTop() const
 {
-    if (editor->bar.hidden())
+    if (bar.hidden())
         return 0;
-    return editor->processor.player.loaded.load() ? kTimelineBottom : kBarHeight;
+    return processor.player.loaded.load() ? kTimelineBottom : kBarHeight;
 }
 
 int TileOverlay::tileAt(juce::Point<float> point, juce::Rectangle<float>* area) const
 {
-    const auto& layout = lirn::kLayouts[lirn::clampLayoutIndex(editor->canvas.layoutIndex.load())];
+    const auto& layout = lirn::kLayouts[lirn::clampLayoutIndex(canvas.layoutIndex.load())];
     const auto top = static_cast<float>(canvasTop());
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight()) - top;
@@ -59,7 +66,7 @@ int TileOverlay::tileAt(juce::Point<float> point, juce::Rectangle<float>* area) 
 
 juce::Rectangle<int> TileOverlay::cardArea() const
 {
-    const int w = editor->getWidth(), h = editor->getHeight();
+    const int w = getWidth(), h = getHeight();
     return { (w - kCardWidth) / 2, h - kCardBottom, kCardWidth, kCardHeight };
 }
 
@@ -68,7 +75,7 @@ void TileOverlay::mouseMove(const juce::MouseEvent& e)
     lastMove = nowSeconds();
     const int t = tileAt(e.position);
     // While the chrome is hidden every move repaints, so the hint can appear.
-    if (t != hover || editor->bar.hidden())
+    if (t != hover || bar.hidden())
     {
         hover = t;
         repaint();
@@ -87,16 +94,16 @@ bool TileOverlay::clickRegion(int tile, juce::Point<float> point)
 {
     std::vector<lirn::Hit> hits;
     {
-        const juce::ScopedLock sl(editor->canvas.lock);
-        hits = editor->canvas.publishedHits;
+        const juce::ScopedLock sl(canvas.lock);
+        hits = canvas.publishedHits;
     }
-    const auto s = static_cast<float>(editor->canvas.renderScale.load());
+    const auto s = static_cast<float>(canvas.renderScale.load());
     const float px = point.x * s, py = point.y * s;
     for (const auto& hit : hits)
         if (hit.tile == tile && px >= hit.x && px <= hit.x + hit.w && py >= hit.y &&
             py <= hit.y + hit.h)
         {
-            editor->canvas.click(tile, hit.action);
+            canvas.click(tile, hit.action);
             return true;
         }
     return false;
@@ -106,17 +113,17 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
 {
     const auto p = e.position;
     cancelPendingMenu();
-    if (editor->bar.hidden())
+    if (bar.hidden())
     {
         if (hintBox(getWidth()).toFloat().contains(p))
-            editor->showChrome(true);
+            onShowChrome(true);
         return;
     }
     if (p.y < static_cast<float>(canvasTop()))
         return;
-    if (editor->transport.nothingPlaying() && cardArea().toFloat().contains(p))
+    if (transport.nothingPlaying() && cardArea().toFloat().contains(p))
     {
-        editor->transport.openFile();
+        transport.openFile();
         return;
     }
     const int t = tileAt(p);
@@ -126,12 +133,12 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
     const bool menuPress = e.mods.isPopupMenu() || e.mods.isCtrlDown();
     if (! menuPress && clickRegion(t, p))
         return;
-    if (t >= static_cast<int>(editor->presets.tiles().size()) || e.getNumberOfClicks() > 1)
+    if (t >= static_cast<int>(presets.tiles().size()) || e.getNumberOfClicks() > 1)
         return;
     const auto at = localPointToGlobal(p.roundToInt());
     if (menuPress)
     {
-        editor->presets.showTileMenu(t, at);
+        presets.showTileMenu(t, at);
         return;
     }
     pendingMenuTile = t;
@@ -143,8 +150,8 @@ void TileOverlay::timerCallback()
 {
     const int t = pendingMenuTile;
     cancelPendingMenu();
-    if (t >= 0 && t < static_cast<int>(editor->presets.tiles().size()))
-        editor->presets.showTileMenu(t, pendingMenuAt);
+    if (t >= 0 && t < static_cast<int>(presets.tiles().size()))
+        presets.showTileMenu(t, pendingMenuAt);
 }
 
 void TileOverlay::cancelPendingMenu()
@@ -156,15 +163,15 @@ void TileOverlay::cancelPendingMenu()
 void TileOverlay::mouseDoubleClick(const juce::MouseEvent& e)
 {
     cancelPendingMenu();
-    if (editor->bar.hidden())
-        editor->showChrome(true);
+    if (bar.hidden())
+        onShowChrome(true);
     else if (e.position.y >= static_cast<float>(canvasTop()))
-        editor->showChrome(false);
+        onShowChrome(false);
 }
 
 void TileOverlay::paint(juce::Graphics& g)
 {
-    if (editor->bar.hidden())
+    if (bar.hidden())
     {
         paintHint(g);
         return;
@@ -174,7 +181,7 @@ void TileOverlay::paint(juce::Graphics& g)
         paintDropTarget(g);
         return;
     }
-    if (editor->transport.nothingPlaying())
+    if (transport.nothingPlaying())
         paintCard(g);
     paintHoverLabel(g);
 }
@@ -214,7 +221,7 @@ void TileOverlay::paintDropTarget(juce::Graphics& g)
 void TileOverlay::paintCard(juce::Graphics& g)
 {
     const auto card = cardArea();
-    const bool system = editor->processor.source.load() == 1;
+    const bool system = processor.source.load() == 1;
     g.setColour(juce::Colour(0x73000000));
     g.fillRoundedRectangle(card.toFloat(), 8.0f);
     g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0x1A)));
@@ -240,10 +247,9 @@ void TileOverlay::paintHoverLabel(juce::Graphics& g)
         return;
     juce::Rectangle<float> r;
     const int t = tileAt(getMouseXYRelative().toFloat(), &r);
-    if (t != hover || t >= static_cast<int>(editor->presets.tiles().size()))
+    if (t != hover || t >= static_cast<int>(presets.tiles().size()))
         return;
-    const auto name =
-        editor->presets.contentName(editor->presets.tiles()[static_cast<size_t>(t)]).toUpperCase();
+    const auto name = presets.contentName(presets.tiles()[static_cast<size_t>(t)]).toUpperCase();
     g.setFont(barFont(10.0f, false));
     const float tw = drawTracked(g, name, 0.0f, 0.0f, 1.2f, true);
     const juce::Rectangle<float> box(r.getX() + 10.0f, r.getY() + 10.0f, tw + 22.0f, 20.0f);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Bar.h"
+#include "Canvas.h"
+#include "PresetControl.h"
+#include "Processor.h"
+#include "Transport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class LirnEditor;
+#include <functional>
 
 /** The transparent layer over the canvas: finds the tile under the mouse, passes clicks on a
     content's clickable regions to the canvas, opens the tile menu, toggles the chrome on a
@@ -11,7 +17,9 @@ class LirnEditor;
 class TileOverlay : public juce::Component, private juce::Timer
 {
 public:
-    explicit TileOverlay(LirnEditor* owner) : editor(owner) {}
+    /** `showChrome` shows (true) or hides the bar and the overlays. */
+    TileOverlay(LirnProcessor& processor, lirn::Canvas& canvas, const Bar& bar,
+                Transport& transport, PresetControl& presets, std::function<void(bool)> showChrome);
 
     /** The tile under a point, or -1; its rectangle goes to `area` when given. */
     int tileAt(juce::Point<float> point, juce::Rectangle<float>* area = nullptr) const;
@@ -31,7 +39,6 @@ public:
 
     int hover = -1;
     double lastMove = 0.0;
-    LirnEditor* editor;
     /** A plain press's tile menu waits out the double-click time, so that a double-click hides
         the chrome instead of opening a menu; -1 when none waits. */
     int pendingMenuTile = -1;
@@ -47,4 +54,11 @@ private:
     void paintDropTarget(juce::Graphics& g);
     void paintCard(juce::Graphics& g);
     void paintHoverLabel(juce::Graphics& g);
+
+    LirnProcessor& processor;
+    lirn::Canvas& canvas;
+    const Bar& bar;
+    Transport& transport;
+    PresetControl& presets;
+    std::function<void(bool)> onShowChrome;
 };

@@ -48,14 +48,11 @@ bool startSystemCapture(lirnsys::SystemAudio& capture, juce::String& error)
 } // namespace
 
 Transport::Transport(juce::Component& w, LirnProcessor& p, const lirn::Canvas& canvas,
-                     LirnPrefs& pr, Bar& b, std::function<void()> onRelayout)
+                     LirnPrefs& pr, Bar& b, std::function<void()> layoutChanged)
     : timeline(p, canvas), window(w), processor(p), prefs(pr), bar(b),
-      relayout(std::move(onRelayout))
+      onLayoutChange(std::move(layoutChanged))
 {
     window.addChildComponent(timeline);
-    bar.sourceButton.onClick = [this] { applySource(processor.source.load() == 1 ? 0 : 1, false); };
-    bar.pauseButton.onClick = [this] { togglePlayback(); };
-    bar.ejectButton.onClick = [this] { ejectFile(); };
 }
 
 bool Transport::isAudioFile(const juce::String& path)
@@ -107,7 +104,7 @@ void Transport::applySource(int source, bool quiet)
     prefs.file.saveIfNeeded();
     bar.layout();
     bar.sourceButton.repaint();
-    relayout();
+    onLayoutChange();
     if (announce)
         bar.flash(system ? "listening to everything this computer plays"
                          : "listening to the audio input",
@@ -123,7 +120,7 @@ void Transport::togglePlayback()
 void Transport::ejectFile()
 {
     processor.playerEject();
-    relayout();
+    onLayoutChange();
     bar.flash("live input", 2.0);
 }
 
@@ -159,7 +156,7 @@ void Transport::loadFile(const juce::File& file)
         bar.flash("could not open " + file.getFileName() + ": " + processor.player.loadError, 4.0);
     }
     silentForAWhile = false;
-    relayout();
+    onLayoutChange();
     window.grabKeyboardFocus();
 }
 

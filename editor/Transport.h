@@ -15,9 +15,9 @@
 class Transport
 {
 public:
-    /** `relayout` redoes the window's layout after a file comes or goes. */
+    /** `layoutChanged` redoes the window's layout after a file comes or goes. */
     Transport(juce::Component& window, LirnProcessor& processor, const lirn::Canvas& canvas,
-              LirnPrefs& prefs, Bar& bar, std::function<void()> relayout);
+              LirnPrefs& prefs, Bar& bar, std::function<void()> layoutChanged);
 
     /** Switches between the audio input (0) and the system audio (1), stand-alone only. */
     void applySource(int source, bool quiet);
@@ -54,7 +54,7 @@ private:
     LirnProcessor& processor;
     LirnPrefs& prefs;
     Bar& bar;
-    std::function<void()> relayout;
+    std::function<void()> onLayoutChange;
     std::unique_ptr<juce::FileChooser> chooser;
     bool silentForAWhile = false;
     double silenceSince = 0.0;

@@ -15,7 +15,7 @@ void Transport::tick(double now)
 {
     const bool loaded = processor.player.loaded.load();
     if (loaded != timeline.isVisible() && ! bar.hidden())
-        relayout();
+        onLayoutChange();
     if (loaded)
     {
         if (processor.player.playing.load() != bar.pauseButton.accent)
@@ -61,6 +61,6 @@ void Transport::tickSilence(double now)
     if (silent != silentForAWhile)
     {
         silentForAWhile = silent;
-        relayout();
+        onLayoutChange();
     }
 }

@@ -43,7 +43,6 @@ juce::String requestHeaders()
 UpdateNotifier::UpdateNotifier(Bar& b, LirnPrefs& p, LirnLookAndFeel& laf)
     : bar(b), prefs(p), lookAndFeel(laf)
 {
-    bar.updateButton.onClick = [this] { showMenu(); };
 }
 
 juce::String UpdateNotifier::checksOff() const

@@ -38,7 +38,6 @@ constexpr int kDefaultWidth = 1100, kDefaultHeight = 680;
 WindowControl::WindowControl(juce::AudioProcessorEditor& e, LirnProcessor& p, LirnPrefs& pr, Bar& b)
     : editor(e), processor(p), prefs(pr), bar(b)
 {
-    bar.pinButton.onClick = [this] { setPinned(! isPinned, false); };
 }
 
 WindowControl::Extent WindowControl::displaysMaxSize()
