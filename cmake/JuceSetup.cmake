@@ -8,6 +8,9 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 # Debian removed JUCE's bundled codecs and zlib; link the system ones.
 pkg_check_modules(LIRN_CODECS REQUIRED IMPORTED_TARGET zlib flac vorbis vorbisenc vorbisfile ogg)
+# JUCE's JACK device type needs only JACK's headers: it loads the library when it runs, so a
+# machine without JACK still starts.
+pkg_check_modules(LIRN_JACK REQUIRED IMPORTED_TARGET GLOBAL jack)
 
 set(LIRN_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
@@ -22,7 +25,8 @@ set(LIRN_JUCE_SETTINGS
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
-    JUCE_USE_MP3AUDIOFORMAT=1)
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_JACK=1)
 
 # lirn_juce hosts VST3 and LV2 plug-ins, so a test can load our bundles as a DAW does; every
 # translation unit linked with it sees these switches through lirn_juce_headers. The plug-in's
@@ -50,6 +54,7 @@ function(lirn_compile_juce_into target)
         target_link_libraries(${target} PRIVATE juce::${module})
     endforeach()
     target_compile_definitions(${target} PRIVATE ${LIRN_JUCE_SETTINGS})
+    target_include_directories(${target} PRIVATE ${LIRN_JACK_INCLUDE_DIRS})
     # libcurl carries the update check's HTTPS request.
     target_link_libraries(${target} PUBLIC PkgConfig::LIRN_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS
                                            juce::pkgconfig_JUCE_CURL_LINUX_DEPS)

@@ -1,6 +1,7 @@
 // The two stand-alone hooks and the check of the wrapper's settings file, built into the
 // stand-alone application only: they reach JUCE's stand-alone wrapper through its holder,
 // without changing the wrapper.
+#include "JackMessages.h"
 #include "PropertiesFileCheck.h"
 #include "StandaloneHooks.h"
 
@@ -59,6 +60,8 @@ void checkWrapperSettings()
 
 [[maybe_unused]] const bool installed = []
 {
+    // Before the wrapper lists its devices, which probes JACK.
+    lirn::muteJackMessages();
     checkWrapperSettings();
     lirnStandaloneHook = lirnUnmuteStandaloneInput;
     lirnStandaloneTick = lirnStandaloneDeviceTick;
