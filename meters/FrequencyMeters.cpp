@@ -78,7 +78,7 @@ void M_Spectrum::draw(Ctx& ctx)
     {
         g.rect(L, spectrumY(v, T, H), W, 1, kText, 0.08f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
-        tickLabel(ctx, fmtBuf, L + W + 6 * u, spectrumY(v, T, H) - 5 * u, 0);
+        lineTick(ctx, fmtBuf, L + W + 6 * u, spectrumY(v, T, H), 0);
     }
 
     const float s = slopes[slopeIndex];

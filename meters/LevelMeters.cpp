@@ -35,7 +35,7 @@ void M_Level::draw(Ctx& ctx)
     {
         g.rect(x0 - 6 * u, yOf(v), (x1 + bw) - (x0 - 6 * u), 1, kText, 0.1f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
-        tickLabel(ctx, fmtBuf, x0 - 10 * u, yOf(v) - 5 * u, 2);
+        lineTick(ctx, fmtBuf, x0 - 10 * u, yOf(v), 2);
     }
 
     const struct

@@ -133,8 +133,8 @@ void M_LoudHist::draw(Ctx& ctx)
     const float side =
         std::max(labelWidth(ctx, "TARGET", 8 * u), figureWidth(ctx, "-88.8", 10 * u));
     const float pw = w - 32 * u - std::max(66 * u, side + 26 * u);
-    const float py = y + 16 * u + 16 * u;
-    const float ph = h - 32 * u - 30 * u;
+    const float py = plotTop(ctx, y + 32 * u, y + 16 * u + captionPx(ctx, 10 * u));
+    const float ph = y + h - 30 * u - py;
     auto yOf = [&](float v) { return loudHistY(v, py, ph); };
 
     const int count = historySpan(pw, u);
@@ -145,7 +145,7 @@ void M_LoudHist::draw(Ctx& ctx)
     {
         g.rect(px, yOf(v), pw, 1, kText, 0.08f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
-        tickLabel(ctx, fmtBuf, px - 6 * u, yOf(v) - 5 * u, 2);
+        lineTick(ctx, fmtBuf, px - 6 * u, yOf(v), 2);
     }
 
     const Target& target = targetAt(md.targetIndex);

@@ -216,6 +216,10 @@ float captionPx(const Ctx& ctx, float size)
 
 namespace
 {
+// How far above its line a tick label's cell starts, as a share of its size: the figures'
+// middle on the line.
+constexpr float kTickCentre = 0.55f;
+
 float textWidth(const Gfx& g, const char* s, float size, int font, float tracking)
 {
     const Gfx::FontMetrics& f = g.fonts[font];
@@ -265,6 +269,16 @@ float MBase::label(Ctx& ctx, const char* s, float x, float y, float size, float 
 void MBase::tickLabel(Ctx& ctx, const char* s, float x, float y, int align)
 {
     figure(ctx, s, x, y, 9 * ctx.ui, kText, 0.4f, align);
+}
+
+void MBase::lineTick(Ctx& ctx, const char* s, float x, float lineY, int align)
+{
+    tickLabel(ctx, s, x, lineY - kTickCentre * captionPx(ctx, 9 * ctx.ui), align);
+}
+
+float MBase::plotTop(const Ctx& ctx, float top, float headerBottom)
+{
+    return std::max(top, headerBottom + kTickCentre * captionPx(ctx, 9 * ctx.ui));
 }
 
 float MBase::figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,

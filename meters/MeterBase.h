@@ -144,6 +144,11 @@ protected:
                        int align = 0);
     /** Scale tick label: 9u, kText, alpha 0.4, a figure. */
     static void tickLabel(Ctx& ctx, const char* s, float x, float y, int align);
+    /** A tick label centred on its grid line at lineY, at any text size. */
+    static void lineTick(Ctx& ctx, const char* s, float x, float lineY, int align);
+    /** The top of a plot whose top line carries a tick label: at least top, and low enough
+        that the label clears a header ending at headerBottom at any text size. */
+    static float plotTop(const Ctx& ctx, float top, float headerBottom);
     /** A reading: monospaced, untracked, at least the minimum caption, in the sans font while small
         (see kPlainZeroPx); returns its advance. */
     static float figure(Ctx& ctx, const char* s, float x, float y, float size, RGB c, float a,

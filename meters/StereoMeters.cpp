@@ -108,8 +108,8 @@ void M_Gonio::draw(Ctx& ctx)
     g.rect(bl, by, br - bl, bh, kText, 0.06f);
     g.rect(std::min(pos, c), by, std::fabs(pos - c), bh, correlationFill(p, md.correlation), 0.9f);
     g.rect(c, by - 3 * u, 1, bh + 6 * u, kText, 0.3f);
-    tickLabel(ctx, "-1", bl - 6 * u, by - 3 * u, 2);
-    tickLabel(ctx, "+1", br + 6 * u, by - 3 * u, 0);
+    lineTick(ctx, "-1", bl - 6 * u, by + bh / 2, 2);
+    lineTick(ctx, "+1", br + 6 * u, by + bh / 2, 0);
     figure(ctx, formatCorrelation(fmtBuf, sizeof(fmtBuf), md), c, by + bh + 6 * u, 11 * u,
            correlationColour(md), 0.9f, 1);
 
@@ -138,7 +138,9 @@ void M_CorrHist::draw(Ctx& ctx)
     const float side =
         std::max(labelWidth(ctx, "MIN +0.00", 8 * u), figureWidth(ctx, "+0.00", 16 * u));
     const float pl = x + m + 22 * u, pw = w - 2 * m - std::max(82 * u, side + 30 * u);
-    const float pt = y + m + 16 * u, ph = h - 2 * m - 30 * u, pb = pt + ph, pm = pb - ph / 2;
+    const float pb = y + h - m - 14 * u,
+                pt = plotTop(ctx, y + m + 16 * u, y + m + captionPx(ctx, 10 * u));
+    const float ph = pb - pt, pm = pb - ph / 2;
     auto yOf = [&](float c) { return pb - correlationFraction(c) * ph; };
 
     g.rect(pl, pm, pw, pb - pm, kDanger, 0.05f);
@@ -150,7 +152,7 @@ void M_CorrHist::draw(Ctx& ctx)
         if (c != 0.0f)
             g.rect(pl, yOf(c), pw, 1, kText, 0.08f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f", static_cast<double>(c));
-        tickLabel(ctx, fmtBuf, pl - 6 * u, yOf(c) - 5 * u, 2);
+        lineTick(ctx, fmtBuf, pl - 6 * u, yOf(c), 2);
     }
     curveFromHist(ctx, pl, pt, pw, ph, -1, 1, correlationOf, historySpan(pw, u), colourAt(p, 0.6f),
                   0.95f, 1.5f);

@@ -162,7 +162,7 @@ void M_Dynamics::draw(Ctx& ctx)
         const float gy = pb - v / 24 * ph;
         g.rect(px, gy, pw, 1, kText, 0.08f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
-        tickLabel(ctx, fmtBuf, px - 6 * u, gy - 5 * u, 2);
+        lineTick(ctx, fmtBuf, px - 6 * u, gy, 2);
     }
     curveFromHist(ctx, px, pt, pw, ph, 0, 24, psrOf, historySpan(pw, u), colourAt(p, 0.6f), 0.95f,
                   1.5f);
@@ -305,7 +305,7 @@ void M_Balance::draw(Ctx& ctx)
     {
         g.rect(px, yOf(v), pw, 1, kText, v == 0.0f ? 0.2f : 0.07f);
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.0f", static_cast<double>(v));
-        tickLabel(ctx, fmtBuf, px - 6 * u, yOf(v) - 5 * u, 2);
+        lineTick(ctx, fmtBuf, px - 6 * u, yOf(v), 2);
     }
     const float cw = pw / kBalanceBands;
     // Full names when they all fit their columns, else short ones, else every other short one.

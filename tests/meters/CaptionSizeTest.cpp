@@ -1,5 +1,6 @@
 // The smallest caption follows the frame: 10 px in the window, and the same share of a tall
-// film's shorter side, so captions of a 1080 x 1920 film on a phone read as the window's do.
+// film's shorter side, so captions of a 1080 x 1920 film on a phone read as the window's do;
+// at that size no text runs over other text.
 #include "Contents.h"
 #include "LiveMeters.h"
 #include "MeterDraw.h"
@@ -37,9 +38,40 @@ float smallestText(const Gfx& g)
     }
     return smallest;
 }
+/** The inked box of one glyph: its advance across, the middle of its cell down. */
+struct GlyphBox
+{
+    float x0, y0, x1, y1;
+};
+
+/** The glyph boxes of the drawing layer's text. */
+std::vector<GlyphBox> glyphBoxes(const Gfx& g)
+{
+    constexpr int kStride = Gfx::kFloatsPerVertex;
+    std::vector<GlyphBox> boxes;
+    for (const Gfx::Range& r : g.ranges)
+    {
+        if (r.mode != 3)
+            continue;
+        for (int i = r.first; i + 6 * kStride <= r.first + r.count; i += 6 * kStride)
+        {
+            const float* v = g.vertices.data() + i;
+            for (const Gfx::FontMetrics& font : g.fonts)
+                for (const Gfx::Glyph& glyph : font.glyphs)
+                    if (glyph.s0 == v[6] && glyph.t0 == v[7] && glyph.advance > 0)
+                    {
+                        const float k = (v[2 * kStride + 1] - v[1]) / glyph.cellH;
+                        const float x0 = v[0] + glyph.padX * k, size = font.height * k;
+                        boxes.push_back({ x0, v[1] + 0.25f * size, x0 + glyph.advance * k,
+                                          v[1] + 0.8f * size });
+                    }
+        }
+    }
+    return boxes;
+}
 } // namespace
 
-TEST(CaptionSize, SmallestTextInAThreeByThreeTileIsTheFramesMinimum)
+TEST(CaptionSize, ThreeByThreeTilesTakeTheFramesMinimumWithoutTextOverText)
 {
     ASSERT_NE(lirntest::glSession(), nullptr);
     lirntest::LiveMeters live;
@@ -71,6 +103,17 @@ TEST(CaptionSize, SmallestTextInAThreeByThreeTileIsTheFramesMinimum)
             auto content = createContent(id);
             content->draw(ctx);
             EXPECT_NEAR(smallestText(g), f.minimum, 0.01f * f.minimum);
+            const auto boxes = glyphBoxes(g);
+            for (size_t a = 0; a < boxes.size(); ++a)
+                for (size_t b = a + 1; b < boxes.size(); ++b)
+                {
+                    const GlyphBox &p = boxes[a], &q = boxes[b];
+                    const float across = std::min(p.x1, q.x1) - std::max(p.x0, q.x0);
+                    const float down = std::min(p.y1, q.y1) - std::max(p.y0, q.y0);
+                    EXPECT_FALSE(across > 0.5f && down > 0.5f)
+                        << "text over text at " << p.x0 << ", " << p.y0 << " and " << q.x0 << ", "
+                        << q.y0;
+                }
             content->release(g);
         }
     // Later tests draw into the session's own frame size.
