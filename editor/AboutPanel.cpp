@@ -24,7 +24,7 @@ AboutPanel::AboutPanel(const juce::String& build, const juce::String& status,
     linkButton.setFont(barFont(11.0f, false), false, juce::Justification::centred);
     linkButton.setColour(juce::HyperlinkButton::textColourId, kBarText);
     addAndMakeVisible(linkButton);
-    setSize(460, 284);
+    setSize(460, 316);
 }
 
 juce::String AboutPanel::aboutText(const juce::String& build, const juce::String& status)
@@ -36,7 +36,9 @@ juce::String AboutPanel::aboutText(const juce::String& build, const juce::String
         "",
         "Version " + build + "   -   " + status + "   -   Quenmoor",
         "",
-        "Keys:  H hide chrome   -   ESC show   -   F film   -   double-click a tile to hide",
+        "Keys:  H hide or show the bar   -   ESC show it   -   double-click a tile to hide it",
+        "left / right  previous or next preset   -   F film   -   O open a file (stand-alone)",
+        "space  play or pause a file   -   shift + left / right  seek 5 s   -   ctrl  30 s",
     }
         .joinIntoString("\n");
 }
@@ -49,7 +51,7 @@ void AboutPanel::paint(juce::Graphics& g)
     drawTracked(g, "LIRN", 22.0f, 34.0f, 4.0f, false);
     g.setColour(kBarText);
     g.setFont(barFont(11.0f, false));
-    g.drawFittedText(text, 22, 48, 416, 150, juce::Justification::topLeft, 9);
+    g.drawFittedText(text, 22, 48, 416, 190, juce::Justification::topLeft, 12);
 }
 
 void AboutPanel::resized()

@@ -9,6 +9,20 @@
 namespace
 {
 constexpr int kNarrowBelow = 880;
+// A message longer than its room still goes in the bar, cut with "...", when the room is this
+// wide; in a narrower room it goes on a plate under the bar, where the whole width is free.
+constexpr int kWideRoom = 240;
+constexpr int kPlateHeight = 24;
+
+juce::Font messageFont()
+{
+    return barFont(10.5f, false);
+}
+
+int textWidth(const juce::Font& font, const juce::String& text)
+{
+    return static_cast<int>(std::ceil(font.getStringWidthFloat(text)));
+}
 } // namespace
 
 Bar::Bar(juce::Component& w, LirnProcessor& p, const lirn::Canvas& c)
@@ -50,6 +64,7 @@ bool Bar::fullBarFits() const
 
 void Bar::layout()
 {
+    updateVisibility();
     int x = window.getWidth() - 14;
     for (auto* button : { &aboutButton, &updateButton, &settingsButton, &hideButton, &filmButton,
                           &autoButton, &paletteButton, &layoutButton })
@@ -98,7 +113,6 @@ void Bar::updateVisibility()
 void Bar::setUpdateOffered(bool offered)
 {
     updateOffered = offered;
-    updateVisibility();
     layout();
     window.repaint();
 }
@@ -131,6 +145,29 @@ bool Bar::expireFlash(double now)
     return true;
 }
 
+juce::Rectangle<int> Bar::freeRoom() const
+{
+    // After the logo, or after the left group's last shown button, the transport's included.
+    int left = 84;
+    for (const auto* button : { &nextButton, &sourceButton, &pinButton, &ejectButton })
+        if (button->isVisible())
+            left = button->getRight() + 10;
+    const int edge = layoutButton.isVisible() ? layoutButton.getX() : settingsButton.getX();
+    return { left, 0, juce::jmax(0, edge - 10 - left), kHeight };
+}
+
+juce::Rectangle<int> Bar::messageArea() const
+{
+    if (chromeHidden || message.isEmpty())
+        return {};
+    const auto room = freeRoom();
+    const int width = textWidth(messageFont(), message);
+    if (width <= room.getWidth() || room.getWidth() >= kWideRoom)
+        return room;
+    const int plateWidth = juce::jmin(width + 24, window.getWidth() - 16);
+    return { (window.getWidth() - plateWidth) / 2, kHeight, plateWidth, kPlateHeight };
+}
+
 void Bar::paint(juce::Graphics& g)
 {
     if (chromeHidden)
@@ -146,48 +183,51 @@ void Bar::paint(juce::Graphics& g)
     g.setColour(palette < 0 ? kBarHot : paletteColour(lirn::kPalettes[palette % 14].c2));
     g.fillRect(70, 15, 4, 4);
 
-    // The flash starts after the last button of the left group, the transport's included.
-    const auto& leftOf = ejectButton.isVisible()    ? ejectButton
-                         : pinButton.isVisible()    ? pinButton
-                         : sourceButton.isVisible() ? sourceButton
-                                                    : nextButton;
-    const int left = leftOf.getRight() + 10;
-    const int edge = layoutButton.isVisible() ? layoutButton.getX() : settingsButton.getX();
-
-    // The file's name and time take the flash's place, in a narrow bar too.
-    if (paintFileInfo(g, edge))
-        return;
-    paintFlash(g, left, edge);
+    // A message matters more than the file line while it lasts: it takes the line's room.
+    const auto area = messageArea();
+    if (! area.isEmpty() && area.getY() == 0)
+        paintMessage(g, area);
+    else
+        paintFileInfo(g, freeRoom());
 }
 
-bool Bar::paintFileInfo(juce::Graphics& g, int edge)
+void Bar::paintOver(juce::Graphics& g)
+{
+    const auto area = messageArea();
+    if (area.isEmpty() || area.getY() == 0)
+        return;
+    g.setColour(kBarBg.withAlpha(0.92f));
+    g.fillRoundedRectangle(area.toFloat(), 3.0f);
+    paintMessage(g, area.reduced(12, 0));
+}
+
+void Bar::paintFileInfo(juce::Graphics& g, juce::Rectangle<int> room)
 {
     auto& player = processor.player;
     if (! player.loaded.load())
-        return false;
+        return;
     const auto time = mmss(player.positionSeconds()) + " / " + mmss(player.lengthSeconds());
-    const auto font = barFont(10.5f, false);
-    const int tw = static_cast<int>(std::ceil(font.getStringWidthFloat(time)));
-    const int fileLeft = ejectButton.getRight() + 12;
-    const int right = edge - 16;
-    if (right - fileLeft <= tw + 54)
-        return false;
+    const auto font = messageFont();
+    const int tw = textWidth(font, time);
+    if (room.getWidth() < tw)
+        return;
 
     g.setFont(font);
+    g.setColour(kBarText);
+    g.drawText(time, room.getRight() - tw, 0, tw, kHeight, juce::Justification::centredLeft, false);
+    // The name, cut with "...", where at least a few letters of it fit.
+    const int nameWidth = room.getWidth() - tw - 14;
+    if (nameWidth < 40)
+        return;
     g.setColour(kBarHot);
     // Written on this thread; taking the player's lock here would cost the callback blocks.
-    g.drawText(player.fileName, fileLeft, 0, right - fileLeft - tw - 14, kHeight,
+    g.drawText(player.fileName, room.getX(), 0, nameWidth, kHeight,
                juce::Justification::centredLeft, true);
-    g.setColour(kBarText);
-    g.drawText(time, right - tw, 0, tw, kHeight, juce::Justification::centredLeft, false);
-    return true;
 }
 
-void Bar::paintFlash(juce::Graphics& g, int left, int edge)
+void Bar::paintMessage(juce::Graphics& g, juce::Rectangle<int> area)
 {
-    if (message.isEmpty() || edge - left <= 120)
-        return;
     g.setColour(kBarText);
-    g.setFont(barFont(10.5f, false));
-    g.drawText(message, left, 0, edge - left - 10, kHeight, juce::Justification::centred, true);
+    g.setFont(messageFont());
+    g.drawText(message, area, juce::Justification::centred, true);
 }

@@ -17,11 +17,19 @@ public:
     /** Adds the buttons to the window they are drawn in. */
     Bar(juce::Component& window, LirnProcessor& processor, const lirn::Canvas& canvas);
 
-    /** Places the buttons; called on resize and whenever a label changes. */
+    /** Decides which buttons show (all, the narrow set, or none with the chrome hidden) and
+        places them; called on resize and whenever a label changes. */
     void layout();
-    /** Which buttons show: all, the narrow set, or none with the chrome hidden. */
-    void updateVisibility();
     void paint(juce::Graphics& g);
+    /** The message's plate under the bar, when the bar has no room for it. */
+    void paintOver(juce::Graphics& g);
+
+    /** Between the left group's last shown button and the right group: the message's room, or
+        the file line's while no message shows. */
+    juce::Rectangle<int> freeRoom() const;
+    /** Where the current message is drawn: the free room when the message fits or the room is
+        wide, else a plate under the bar; empty with no message or the chrome hidden. */
+    juce::Rectangle<int> messageArea() const;
 
     /** Shows a one-line message for some seconds. */
     void flash(const juce::String& text, double seconds);
@@ -45,8 +53,9 @@ public:
 
 private:
     bool fullBarFits() const;
-    void paintFlash(juce::Graphics& g, int left, int edge);
-    bool paintFileInfo(juce::Graphics& g, int edge);
+    void updateVisibility();
+    void paintMessage(juce::Graphics& g, juce::Rectangle<int> area);
+    void paintFileInfo(juce::Graphics& g, juce::Rectangle<int> room);
 
     juce::Component& window;
     LirnProcessor& processor;

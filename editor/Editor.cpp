@@ -95,11 +95,15 @@ void LirnEditor::paint(juce::Graphics& g)
     bar.paint(g);
 }
 
+void LirnEditor::paintOverChildren(juce::Graphics& g)
+{
+    bar.paintOver(g);
+}
+
 void LirnEditor::resized()
 {
     overlay.setBounds(getLocalBounds());
     bar.layout();
-    bar.updateVisibility();
     transport.update();
     transport.timeline.setBounds(0, Bar::kHeight, getWidth(), 30);
 
@@ -125,11 +129,6 @@ void LirnEditor::timerCallback()
     }
 
     const double t = nowSeconds();
-    if (! focusGrabbed && isShowing())
-    {
-        grabKeyboardFocus();
-        focusGrabbed = true;
-    }
     window.tick();
     if (++tickCount % 40 == 0 && processor.isStandalone() && lirnStandaloneTick != nullptr)
         if (const auto message = lirnStandaloneTick(); message.isNotEmpty())

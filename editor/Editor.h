@@ -28,6 +28,7 @@ public:
     ~LirnEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;
 
@@ -63,7 +64,6 @@ private:
     /** After a file comes or goes: the layout, the window and the overlay afresh. */
     void relayout();
 
-    bool focusGrabbed = false;
     int tickCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LirnEditor)

@@ -2,9 +2,11 @@
 #include "FilmControl.h"
 
 #include "Artwork.h"
+#include "ChooserStart.h"
 #include "ExternalOpen.h"
 #include "FilmLookState.h"
 #include "LookPanel.h"
+#include "OutputDevice.h"
 
 namespace
 {
@@ -70,6 +72,12 @@ void FilmControl::storeLook(const LirnProcessor::FilmLook& look)
 
 void FilmControl::startFilm(int format)
 {
+    // No audio callback, no frames and no sound: the film would come out empty.
+    if (lirn::outputMissing(processor))
+    {
+        bar.flash(juce::String("no film: ") + lirn::kNoOutputDevice, 7.0);
+        return;
+    }
     const double scale = glContext.getRenderingScale();
     const auto artworkError = session.request(format, static_cast<int>(window.getWidth() * scale),
                                               static_cast<int>(window.getHeight() * scale),
@@ -216,14 +224,14 @@ void FilmControl::editFilmLook()
                                      : "films carry: " + newTitle,
                   3.0);
     };
-    juce::CallOutBox::launchAsynchronously(std::move(panel), bar.filmButton.getScreenBounds(),
-                                           nullptr);
+    // Inside the window, as every panel: it closes with the editor.
+    showPanel(std::move(panel), bar.filmButton);
 }
 
 void FilmControl::chooseFilmArt()
 {
     chooser = std::make_unique<juce::FileChooser>(
-        "Artwork for your films", juce::File::getSpecialLocation(juce::File::userPicturesDirectory),
+        "Artwork for your films", lirn::chooserStart(juce::File::userPicturesDirectory),
         "*.png;*.jpg;*.jpeg");
     // The chooser is this part's, so its callback never outlives it.
     chooser->launchAsync(juce::FileBrowserComponent::openMode |

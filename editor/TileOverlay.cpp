@@ -6,7 +6,7 @@
 namespace
 {
 constexpr int kBarHeight = 34, kTimelineBottom = 64;
-constexpr int kCardWidth = 420, kCardHeight = 64, kCardBottom = 100;
+constexpr int kCardWidth = 420, kCardHeight = 78, kCardBottom = 112;
 // The hint fades this long after the mouse last moved while the chrome is hidden.
 constexpr double kHintSeconds = 2.6;
 const juce::Colour kShade { 0x8C000000 };
@@ -113,10 +113,10 @@ void TileOverlay::mouseDown(const juce::MouseEvent& e)
 {
     const auto p = e.position;
     cancelPendingMenu();
-    if (bar.hidden())
+    // With the chrome hidden the tiles take presses as they do under the bar.
+    if (bar.hidden() && hintBox(getWidth()).toFloat().contains(p))
     {
-        if (hintBox(getWidth()).toFloat().contains(p))
-            onShowChrome(true);
+        onShowChrome(true);
         return;
     }
     if (p.y < static_cast<float>(canvasTop()))
@@ -233,17 +233,19 @@ void TileOverlay::paintCard(juce::Graphics& g)
                        static_cast<float>(card.getY() + 28), 2.0f);
     g.setColour(kBarText);
     g.setFont(barFont(10.0f, false));
-    g.drawText(system ? "LIRN is listening to everything this computer plays. Start a track "
-                        "anywhere, or drop a file here."
-                      : "or click here to open a file. LIRN also listens to your audio input, "
-                        "or to the whole computer with SYSTEM.",
-               card.getX(), card.getBottom() - 28, kCardWidth, 20, juce::Justification::centred,
-               true);
+    // Two lines, so the sentence is whole at the card's width.
+    g.drawFittedText(system ? "LIRN is listening to everything this computer plays. Start a "
+                              "track anywhere, or drop a file here."
+                            : "or click here to open a file. LIRN also listens to your audio "
+                              "input, or to the whole computer with SYSTEM.",
+                     card.getX() + 16, card.getBottom() - 42, kCardWidth - 32, 30,
+                     juce::Justification::centred, 2, 1.0f);
 }
 
 void TileOverlay::paintHoverLabel(juce::Graphics& g)
 {
-    if (hover < 0)
+    // A film lays the tiles in its own frame, so the window's tile rectangles do not hold.
+    if (hover < 0 || processor.recorder.recording.load())
         return;
     juce::Rectangle<float> r;
     const int t = tileAt(getMouseXYRelative().toFloat(), &r);

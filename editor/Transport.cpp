@@ -2,7 +2,9 @@
 #include "Transport.h"
 
 #include "AudioFileOpen.h"
+#include "ChooserStart.h"
 #include "Clock.h"
+#include "OutputDevice.h"
 
 #include <string>
 #include <vector>
@@ -113,6 +115,11 @@ void Transport::applySource(int source, bool quiet)
 
 void Transport::togglePlayback()
 {
+    if (lirn::outputMissing(processor))
+    {
+        bar.flash(lirn::kNoOutputDevice, 5.0);
+        return;
+    }
     processor.playerPlayPause();
     update();
 }
@@ -129,7 +136,7 @@ void Transport::openFile()
     if (! processor.isStandalone())
         return;
     chooser = std::make_unique<juce::FileChooser>(
-        "Open an audio file", juce::File::getSpecialLocation(juce::File::userMusicDirectory),
+        "Open an audio file", lirn::chooserStart(juce::File::userMusicDirectory),
         audioFilePatterns());
     // The chooser is this part's, so its callback never outlives it.
     chooser->launchAsync(juce::FileBrowserComponent::openMode |
@@ -169,7 +176,8 @@ void Transport::seekBy(double seconds)
 void Transport::update()
 {
     const bool loaded = processor.player.loaded.load();
-    const bool playing = processor.player.playing.load();
+    // Without an output nothing moves: the button does not claim to play.
+    const bool playing = processor.player.playing.load() && ! lirn::outputMissing(processor);
     const bool visible = loaded && ! bar.hidden();
     bar.pauseButton.label = playing ? "PAUSE" : "PLAY";
     bar.pauseButton.accent = loaded && playing;

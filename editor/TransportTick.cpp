@@ -2,6 +2,8 @@
 // output, hinting when nothing arrives) and the silence that shows the nothing-playing card.
 #include "Transport.h"
 
+#include "OutputDevice.h"
+
 namespace
 {
 // Linux asks no permission for recording the output; an idle output sends nothing, and a capture
@@ -18,8 +20,12 @@ void Transport::tick(double now)
         onLayoutChange();
     if (loaded)
     {
-        if (processor.player.playing.load() != bar.pauseButton.accent)
+        const bool silent = lirn::outputMissing(processor);
+        if ((processor.player.playing.load() && ! silent) != bar.pauseButton.accent)
             update();
+        // Said again whenever the bar is free, for as long as it lasts.
+        if (silent && bar.flashText().isEmpty())
+            bar.flash(lirn::kNoOutputDevice, 6.0);
         if (! bar.hidden())
             window.repaint(0, 0, window.getWidth(), juce::jmin(Bar::kHeight, window.getHeight()));
     }

@@ -5,6 +5,7 @@
 #include "Clock.h"
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -94,6 +95,7 @@ void WindowControl::resized()
 void WindowControl::tick()
 {
     setUpWindow();
+    keepFocus();
     // Display geometry is re-read only every 2 s to keep the tick cheap.
     if (++tickCount % 40 != 0)
         return;
@@ -103,6 +105,26 @@ void WindowControl::tick()
         maxSize = size;
         editor.setResizeLimits(kMinWidth, kMinHeight, maxSize.width, maxSize.height);
     }
+}
+
+void WindowControl::keepFocus()
+{
+    if (! editor.isShowing())
+        return;
+    const bool first = ! std::exchange(focusTaken, true);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == &editor || editor.isParentOf(focused))
+        return;
+    // An open menu, bubble or dialog has the keys until it closes.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    const auto* peer = editor.getPeer();
+    const auto* top = editor.getTopLevelComponent();
+    // Beside the editor, the stand-alone window holds only its title bar.
+    const bool idle = focused == nullptr ||
+                      (processor.isStandalone() && (focused == top || top->isParentOf(focused)));
+    if (first || (idle && peer != nullptr && peer->isFocused()))
+        editor.grabKeyboardFocus();
 }
 
 juce::DocumentWindow* WindowControl::documentWindow() const

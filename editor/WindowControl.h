@@ -27,7 +27,8 @@ public:
     void open();
     /** After a resize: keeps the window within its display and stores its size in the state. */
     void resized();
-    /** Every tick: sets up the stand-alone window once shown, and follows the displays. */
+    /** Every tick: sets up the stand-alone window once shown, keeps the keyboard focus and
+        follows the displays. */
     void tick();
 
     void setPinned(bool pin, bool quiet);
@@ -38,6 +39,9 @@ private:
     void setUpWindow();
     /** Shrinks a window that outgrew its display, a bounded number of times. */
     void guardSize();
+    /** Takes the keyboard focus once shown, and back whenever the window has it and nothing in
+        it holds it: after a panel, menu or bubble closes, or the title bar took a click. */
+    void keepFocus();
     juce::DocumentWindow* documentWindow() const;
 
     juce::AudioProcessorEditor& editor;
@@ -51,4 +55,5 @@ private:
     bool isPinned = false;
     juce::Rectangle<int> savedWindowBounds;
     bool windowSetUp = false;
+    bool focusTaken = false;
 };

@@ -270,3 +270,135 @@ TEST(EditorBar, NoTwoButtonsOverlapAtAnyWidth)
                 EXPECT_LE(fullFrom, 1200) << "the full bar is dropped only where it cannot fit";
             }
 }
+
+namespace
+{
+// The bar and what is painted over the editor's children, as the window shows them.
+juce::Image paintedBar(LirnEditor& e)
+{
+    juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    juce::Graphics g(image);
+    e.paint(g);
+    e.paintOverChildren(g);
+    return image;
+}
+
+// Columns of light ink (text) in an area.
+juce::Range<int> inkIn(const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Range<int> ink;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (image.getPixelAt(x, y).getBrightness() > 0.3f)
+            {
+                ink = ink.isEmpty() ? juce::Range<int>(x, x + 1) : ink.getUnionWith(x + 1);
+                break;
+            }
+    return ink;
+}
+} // namespace
+
+// A message matters more than the file line: it shows at every width the window takes, in the
+// bar's free room or on a plate under the bar, never under a button.
+TEST(EditorBar, AMessageShowsAtEveryWidth)
+{
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        bool loaded;
+    };
+    const char* const messages[] = {
+        "saved my mix",
+        "visuals change every 4 bars",
+        "saved LIRN 2026-12-13 21-40-07 square.mp4 (300 frames, 10.0 s), 2 frames dropped",
+    };
+    for (const auto& c :
+         { Case { kPlugin, false }, Case { kStandalone, false }, Case { kStandalone, true } })
+        for (const char* message : messages)
+        {
+            EditorRig rig(c.wrapper);
+            auto& e = *rig.editor;
+            e.processor.player.loaded = c.loaded;
+            e.transport.update();
+            e.bar.sourceButton.label = "SYSTEM";
+            e.bar.flash(message, 10.0);
+            for (const int width : { 520, 600, 700, 879, 880, 1000, 1100, 1400, 1920 })
+            {
+                SCOPED_TRACE(testing::Message()
+                             << width << (c.loaded ? " loaded " : " ") << message);
+                e.setSize(width, 500);
+                const auto area = e.bar.messageArea();
+                ASSERT_FALSE(area.isEmpty());
+                EXPECT_TRUE(e.getLocalBounds().contains(area));
+                for (auto* button : { &e.bar.prevButton, &e.bar.nextButton, &e.bar.presetButton,
+                                      &e.bar.layoutButton, &e.bar.settingsButton,
+                                      &e.bar.aboutButton, &e.bar.pauseButton, &e.bar.ejectButton,
+                                      &e.bar.sourceButton, &e.bar.pinButton })
+                    EXPECT_FALSE(button->isVisible() && button->getBounds().intersects(area))
+                        << button->label;
+                const auto ink = inkIn(paintedBar(e), area);
+                EXPECT_GT(ink.getLength(), juce::jmin(area.getWidth() / 2, 50));
+            }
+        }
+}
+
+// The file's time shows in the default window, its name too where there is room; a message
+// takes their room while it lasts, centred in it.
+TEST(EditorBar, TheFileLineGivesWayToAMessage)
+{
+    EditorRig rig(kStandalone);
+    auto& e = *rig.editor;
+    e.processor.player.fileName = "Night Drive (final master).wav";
+    e.processor.player.loaded = true;
+    e.transport.update();
+    for (const int width : { 1100, 1400 })
+    {
+        SCOPED_TRACE(width);
+        e.setSize(width, 500);
+        const auto room = e.bar.freeRoom();
+        const auto line = inkIn(paintedBar(e), room);
+        ASSERT_FALSE(line.isEmpty()) << "the file line shows";
+        EXPECT_GE(line.getEnd(), room.getRight() - 2) << "the time ends the room";
+
+        e.bar.flash("saved my mix", 10.0);
+        EXPECT_EQ(e.bar.messageArea(), room);
+        const auto ink = inkIn(paintedBar(e), room);
+        EXPECT_NEAR((ink.getStart() + ink.getEnd()) / 2.0, room.getCentreX(), 3.0);
+        EXPECT_LT(ink.getEnd(), room.getRight() - 2) << "the time is gone";
+        e.bar.expireFlash(nowSeconds() + 11.0);
+    }
+}
+
+// Whether the full bar fits is decided again whenever a label changes, by whichever part
+// changes it, and when the update offer goes.
+TEST(EditorBar, LabelsThatGrowOrGoRedecideTheFullBar)
+{
+    for (int width = 880; width <= 1300; width += 10)
+    {
+        SCOPED_TRACE(width);
+        EditorRig rig(kStandalone);
+        auto& e = *rig.editor;
+        e.processor.player.loaded = true;
+        e.transport.update();
+        e.setSize(width, 500);
+        const bool fitShort = e.bar.layoutButton.isVisible();
+        // AUTO to AUTO 16, PIN to UNPIN, FILM to STOP: by the parts' own calls.
+        while (e.canvas.autoBars.load() != 16)
+            e.presets.cycleAuto();
+        e.bar.pinButton.label = "UNPIN";
+        e.bar.filmButton.label = "STOP";
+        e.bar.sourceButton.label = "SYSTEM";
+        e.bar.layout();
+        EXPECT_LT(e.bar.ejectButton.getRight(), e.bar.layoutButton.isVisible()
+                                                    ? e.bar.layoutButton.getX()
+                                                    : e.bar.settingsButton.getX());
+
+        e.bar.autoButton.label = "AUTO";
+        e.bar.pinButton.label = "PIN";
+        e.bar.filmButton.label = "FILM";
+        e.bar.sourceButton.label = "INPUT";
+        e.bar.setUpdateOffered(true);
+        e.bar.setUpdateOffered(false); // "Skip this version"
+        EXPECT_EQ(e.bar.layoutButton.isVisible(), fitShort) << "back as before the offer";
+    }
+}

@@ -128,9 +128,8 @@ TEST(EditorShell, DeveloperTileOverrides)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message()
-                     << c.tiles << " layout " << (c.layout ? c.layout : "-")
-                     << " palette " << (c.palette ? c.palette : "-"));
+        SCOPED_TRACE(testing::Message() << c.tiles << " layout " << (c.layout ? c.layout : "-")
+                                        << " palette " << (c.palette ? c.palette : "-"));
         ScopedEnv tiles("LIRN_TILES", c.tiles), layout("LIRN_LAYOUT", c.layout),
             palette("LIRN_PALETTE", c.palette);
         EditorRig rig;

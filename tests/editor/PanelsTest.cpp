@@ -99,9 +99,13 @@ TEST(AboutPanel, SaysWhatThisBuildIsAndHowTheUpdateCheckStands)
     int checks = 0;
     AboutPanel panel("1.1.2, VST3", "not checked yet", [&checks] { ++checks; });
     EXPECT_TRUE(panel.text.contains("Version 1.1.2, VST3   -   not checked yet   -   Quenmoor"));
-    EXPECT_EQ(juce::StringArray::fromLines(panel.text).size(), 6);
+    EXPECT_EQ(juce::StringArray::fromLines(panel.text).size(), 8);
+    // Every key the window takes.
+    for (const char* key :
+         { "H ", "ESC", "double-click", "left / right", "F ", "O ", "space", "shift", "ctrl" })
+        EXPECT_TRUE(panel.text.contains(key)) << key;
     panel.checkButton.onClick();
     EXPECT_EQ(checks, 1);
-    EXPECT_EQ(panel.checkButton.getBounds(), juce::Rectangle<int>(22, 242, 178, 26));
-    EXPECT_EQ(panel.linkButton.getBounds(), juce::Rectangle<int>(206, 242, 128, 26));
+    EXPECT_EQ(panel.checkButton.getBounds(), juce::Rectangle<int>(22, 274, 178, 26));
+    EXPECT_EQ(panel.linkButton.getBounds(), juce::Rectangle<int>(206, 274, 128, 26));
 }

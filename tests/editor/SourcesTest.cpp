@@ -1,6 +1,7 @@
 // The stand-alone application's sources and transport: the file player from the window, the
 // timeline, the INPUT / SYSTEM switch, and a file played from start-up.
 #include "EditorRig.h"
+#include "OutputDevice.h"
 #include "Signals.h"
 #include "TestWav.h"
 #include "WaitFor.h"
@@ -116,6 +117,36 @@ TEST_F(Sources, OpeningPlayingPausingAndEjectingAFile)
 
 // Times and seeks count at the output rate: an 8 kHz file on the 48 kHz default is as long as
 // it sounds.
+// With no output device no callback comes: the bar says so and where to choose one, the
+// transport does not claim to play, and a film is refused rather than recorded empty.
+TEST_F(Sources, NoOutputDeviceIsSaidAndNothingClaimsToPlay)
+{
+    static bool outputOpen = false;
+    lirn::standaloneHasOutput = [] { return outputOpen; };
+    EditorRig rig(kStandalone);
+    auto& e = *rig.editor;
+    e.setSize(1100, 680);
+    e.transport.loadFile(
+        wav("take.wav", sineSegments(48000.0, 440.0, { { -12.0, 3.0 } }), 48000.0));
+    e.bar.expireFlash(nowSeconds() + 10.0);
+    e.transport.tick(nowSeconds());
+    EXPECT_EQ(e.bar.flashText(), lirn::kNoOutputDevice);
+    EXPECT_EQ(e.bar.pauseButton.label, "PLAY");
+    EXPECT_FALSE(e.bar.pauseButton.accent);
+
+    e.transport.togglePlayback();
+    EXPECT_TRUE(rig.processor->player.playing.load()) << "plays as soon as a device comes";
+    e.films.startFilm(2);
+    EXPECT_FALSE(rig.processor->filmStartRequest.load());
+    EXPECT_EQ(e.bar.flashText(), juce::String("no film: ") + lirn::kNoOutputDevice);
+
+    outputOpen = true;
+    e.transport.tick(nowSeconds());
+    EXPECT_EQ(e.bar.pauseButton.label, "PAUSE");
+    EXPECT_TRUE(e.bar.pauseButton.accent);
+    lirn::standaloneHasOutput = nullptr;
+}
+
 TEST_F(Sources, TimelineSeeksAlongTheFile)
 {
     EditorRig rig(kStandalone);

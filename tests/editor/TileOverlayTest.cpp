@@ -152,6 +152,7 @@ TEST_F(TileOverlayTest, PressesGoToRegionsOrTheMenu)
         std::vector<std::pair<int, int>> clicks; // (tile, action)
         int waitingMenu;                         // the tile whose menu waits out a double-click
         bool menuNow;
+        bool chromeHidden = false;
     };
     // Menus close asynchronously, so the cases without one come first.
     const Case cases[] = {
@@ -160,12 +161,17 @@ TEST_F(TileOverlayTest, PressesGoToRegionsOrTheMenu)
         { 100.0f, 70.0f, {}, { { 0, 7 } }, -1, false }, // edges count
         { 460.0f, 60.0f, {}, { { 1, 3 } }, -1, false },
         { 60.0f, 200.0f, {}, {}, 0, false },
+        // Full-picture mode: the same regions and menus.
+        { 60.0f, 60.0f, {}, { { 0, 7 } }, -1, false, true },
+        { 60.0f, 200.0f, {}, {}, 0, false, true },
         { 60.0f, 60.0f, juce::ModifierKeys::rightButtonModifier, {}, -1, true },
         { 460.0f, 60.0f, juce::ModifierKeys::ctrlModifier, {}, -1, true },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "(" << c.x << ", " << c.y << ")" << (c.chromeHidden ? " hidden" : ""));
+        e.showChrome(! c.chromeHidden);
         e.overlay.mouseDown(press(e.overlay, { c.x, c.y }, c.mods));
         std::vector<std::pair<int, int>> clicks;
         for (const auto& a : takeClicks(e.canvas))
@@ -208,7 +214,7 @@ TEST_F(TileOverlayTest, DoubleClickTogglesTheChrome)
     e.transport.tick(t + 2.5);
     ASSERT_TRUE(e.transport.nothingPlaying()) << "silent for 2.5 s";
     const auto card = e.overlay.cardArea();
-    EXPECT_EQ(card, juce::Rectangle<int>(190, 534, 420, 64));
+    EXPECT_EQ(card, juce::Rectangle<int>(190, 522, 420, 78));
     e.overlay.mouseDown(press(e.overlay, { 200.0f, static_cast<float>(card.getY() - 10) }));
     EXPECT_EQ(e.overlay.pendingMenuTile, 0);
 }
