@@ -1,9 +1,10 @@
 // lirn-render: films a range of an audio file headless, one frame after another as fast as the
-// machine renders them, with the job the app's offline mode runs.
+// machine renders them, with the job the app's offline mode runs; or draws a contact sheet of
+// stills of it.
 #include "Artwork.h"
 #include "AudioFileOpen.h"
+#include "EndingSignals.h"
 #include "ExitStatus.h"
-#include "FilmFile.h"
 #include "FilmOverlay.h"
 #include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
@@ -11,57 +12,20 @@
 #include "OutputTarget.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
+#include "RenderReport.h"
+#include "SheetRun.h"
 
 #include <juce_events/juce_events.h>
 
-#include <csignal>
-#include <cstdio>
-
 namespace
 {
+using lirn::render::complain;
 using lirn::tools::kExitBadInput;
 using lirn::tools::kExitFailure;
 
 // The window the film would be letter-boxed into: nobody sees it, so it is tiny.
 constexpr int kTargetSide = 16;
 constexpr int kStripTemplate = 2;
-
-// Signals that end the run; each takes the unfinished film with it, and the previous film stays.
-constexpr int kEndingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGXFSZ };
-
-void endOnSignal(int signal)
-{
-    lirnfilm::removeUnfinishedFilm();
-    // The default action was restored on entry: raised again, the signal ends the program with
-    // its usual status once this returns.
-    ::raise(signal);
-}
-
-void removeUnfinishedFilmOnSignals()
-{
-    for (const int signal : kEndingSignals)
-    {
-        struct sigaction old
-        {
-        };
-        // A signal the caller ignores (a run under nohup, a size limit it handles) stays ignored.
-        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action
-        {
-        };
-        action.sa_handler = endOnSignal;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
-}
-
-int complain(int status, const juce::String& message)
-{
-    std::fprintf(stderr, "LIRN offline: %s\n", message.toRawUTF8());
-    return status;
-}
 
 std::vector<unsigned char> paintOverlay(const lirn::render::Options& o, const juce::Image& artwork)
 {
@@ -86,8 +50,11 @@ int main(int argc, char* argv[])
         return status;
     const auto& o = parsed.options;
 
-    removeUnfinishedFilmOnSignals();
+    if (o.sheet.isEmpty())
+        lirn::render::removeUnfinishedFilmOnSignals();
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (o.sheet.isNotEmpty())
+        return lirn::render::renderSheet(o);
     auto job = std::make_unique<lirn::OfflineJob>();
     juce::String error;
     if (! lirn::loadOfflineJob(o.film, *job, error))
@@ -122,7 +89,7 @@ int main(int argc, char* argv[])
     renderer.attach(*canvas);
     film.attach(*canvas);
 
-    lirn::render::Progress progress(job->totalFrames, job->fps, renderer.rendererName());
+    lirn::render::Progress progress(job->totalFrames, "frames", job->fps, renderer.rendererName());
     while (! film.ended())
     {
         renderer.renderFrame();
@@ -135,6 +102,6 @@ int main(int argc, char* argv[])
 
     if (job->error.isNotEmpty())
         return complain(kExitFailure, job->error);
-    std::fprintf(stderr, "LIRN offline: wrote %s\n", o.film.out.toRawUTF8());
+    lirn::render::reportWritten(o.film.out);
     return 0;
 }

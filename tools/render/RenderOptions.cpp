@@ -5,6 +5,8 @@
 #include "Palettes.h"
 #include "PresetTable.h"
 
+#include <algorithm>
+
 namespace lirn::render
 {
 namespace
@@ -14,6 +16,15 @@ using tools::parseInteger;
 using tools::parseNumber;
 using tools::parseSize;
 using tools::parseTileIds;
+
+// What a sheet of stills has no use for: the film's rate and its overlay strip.
+const char* const kFilmOnly[] = { "--fps", "--title", "--artist", "--artwork" };
+// Each preset of "--preset all" brings its own look, and the sheet shows one moment.
+const char* const kEveryPresetsOwn[] = { "--tiles", "--layout", "--palette", "--dur" };
+// A still is the film's size over this, unless --size gives it; the cap keeps a sheet of every
+// preset in memory (46 stills of 1080 x 1080 are 215 MB).
+constexpr int kStillReduction = 3;
+constexpr int kMinStillSide = 64, kMaxStillSide = 1080;
 
 Parsed fail(ArgumentStatus status, juce::String message)
 {
@@ -29,11 +40,18 @@ const char* usageText()
            "                   [--layout N] [--palette N] [--preset NAME] [--title T] [--artist "
            "A]\n"
            "                   [--artwork IMAGE]\n"
+           "       lirn-render --input FILE --sheet SHEET.png [--preset all | --preset NAME |\n"
+           "                   --tiles ID,...] [--start S] [--dur S] [--film 1|2|3] [--size WxH]\n"
+           "                   [--layout N] [--palette N] [--bpm B] [--beat0 S]\n"
            "  films a range of an audio file headless, frame by frame, as fast as the machine\n"
            "  draws (about 0.7 x real time at 1080x1920 on two cores without a graphics card).\n"
            "  defaults: start 0, 15 seconds, 30 fps (10 to 60), film 1 (1080x1920; 2 1080x1080,\n"
            "  3 1920x1080), --size 64 to 4096 each, tiles 1, palette 0; \".mp4\" has AAC audio,\n"
-           "  \".mov\" 16-bit PCM.\n";
+           "  \".mov\" 16-bit PCM.\n"
+           "  --sheet draws stills on a contact sheet instead: with --preset all one of every\n"
+           "  factory preset at --start (default: the middle of the file), otherwise twelve\n"
+           "  moments over the range (default: the whole file); each still a third of the film's\n"
+           "  size, or --size (64 to 1080 each).\n";
 }
 
 Parsed parseArguments(const juce::StringArray& args)
@@ -43,19 +61,22 @@ Parsed parseArguments(const juce::StringArray& args)
     OfflineRequest request;
     juce::String tiles, size, preset;
     int layout = -1, palette = -1;
+    juce::StringArray given;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
         if (a == "-h" || a == "--help")
             return fail(ArgumentStatus::help, {});
-        static const juce::StringArray withValue { "--input",  "--out",   "--start",  "--dur",
-                                                   "--fps",    "--film",  "--size",   "--bpm",
-                                                   "--beat0",  "--tiles", "--layout", "--palette",
-                                                   "--preset", "--title", "--artist", "--artwork" };
+        static const juce::StringArray withValue { "--input",   "--out",    "--sheet", "--start",
+                                                   "--dur",     "--fps",    "--film",  "--size",
+                                                   "--bpm",     "--beat0",  "--tiles", "--layout",
+                                                   "--palette", "--preset", "--title", "--artist",
+                                                   "--artwork" };
         if (! withValue.contains(a))
             return fail(ArgumentStatus::usage, "unknown argument \"" + a + "\"");
         if (i + 1 >= args.size())
             return fail(ArgumentStatus::usage, a + " needs a value");
+        given.add(a);
         const auto v = args[++i];
         double number = 0.0;
         int whole = 0;
@@ -63,6 +84,8 @@ Parsed parseArguments(const juce::StringArray& args)
             request.input = v;
         else if (a == "--out")
             request.out = v;
+        else if (a == "--sheet")
+            o.sheet = v;
         else if (a == "--tiles")
             tiles = v;
         else if (a == "--size")
@@ -93,40 +116,74 @@ Parsed parseArguments(const juce::StringArray& args)
                 whole;
         }
     }
+    o.startGiven = given.contains("--start");
+    o.durGiven = given.contains("--dur");
+    o.everyPreset = preset == "all";
 
-    if (request.input.isEmpty() || request.out.isEmpty())
-        return fail(ArgumentStatus::usage, "--input and --out are required");
-    const auto container = lirnfilm::filmContainer(request.out.toStdString());
-    if (container == lirnfilm::FilmContainer::none)
-        return fail(ArgumentStatus::usage, "--out must end in .mp4 or .mov");
-    o.mp4 = container == lirnfilm::FilmContainer::mp4;
+    const bool sheet = given.contains("--sheet");
+    if (request.input.isEmpty() || (request.out.isEmpty() && ! sheet))
+        return fail(ArgumentStatus::usage, "--input and --out (or --sheet) are required");
+    if (sheet)
+    {
+        if (given.contains("--out"))
+            return fail(ArgumentStatus::usage, "give --out for a film or --sheet, not both");
+        if (! o.sheet.endsWithIgnoreCase(".png"))
+            return fail(ArgumentStatus::usage, "--sheet must end in .png");
+        for (const auto* filmOnly : kFilmOnly)
+            if (given.contains(filmOnly))
+                return fail(ArgumentStatus::usage,
+                            juce::String(filmOnly) + " belongs to films, not to --sheet");
+        if (o.everyPreset)
+            for (const auto* own : kEveryPresetsOwn)
+                if (given.contains(own))
+                    return fail(ArgumentStatus::usage,
+                                juce::String(own) + " does not go with --preset all");
+    }
+    else
+    {
+        if (o.everyPreset)
+            return fail(ArgumentStatus::usage, "--preset all needs --sheet SHEET.png");
+        const auto container = lirnfilm::filmContainer(request.out.toStdString());
+        if (container == lirnfilm::FilmContainer::none)
+            return fail(ArgumentStatus::usage, "--out must end in .mp4 or .mov");
+        o.mp4 = container == lirnfilm::FilmContainer::mp4;
+    }
 
     if (size.isNotEmpty())
     {
         int w = 0, h = 0;
         if (! parseSize(size, w, h))
             return fail(ArgumentStatus::usage, "bad size \"" + size + "\" (WxH)");
+        if (sheet && (std::min(w, h) < kMinStillSide || std::max(w, h) > kMaxStillSide))
+            return fail(ArgumentStatus::usage,
+                        "a sheet's --size is each still's, 64 to 1080 a side");
         request.width = w;
         request.height = h;
     }
     juce::String why;
     if (! checkOfflineRequest(request, o.film, why))
         return fail(ArgumentStatus::usage, why);
+    if (sheet && size.isEmpty())
+    {
+        o.film.width = o.film.width / kStillReduction / 2 * 2;
+        o.film.height = o.film.height / kStillReduction / 2 * 2;
+    }
 
-    if (preset.isNotEmpty())
+    if (preset.isNotEmpty() && ! o.everyPreset)
     {
         const int index = findPreset(presetAlias(preset).toRawUTF8());
         if (index < 0)
             return fail(ArgumentStatus::usage, "no preset \"" + preset + "\"");
         const auto& row = kPresets[index];
+        o.presetName = row.name;
         o.layout = row.layout;
         o.palette = row.palette;
         o.tiles.assign(row.tiles, row.tiles + kLayouts[clampLayoutIndex(row.layout)].count);
     }
     if (tiles.isNotEmpty())
     {
-        if (juce::String why; ! parseTileIds(tiles, o.tiles, why))
-            return fail(ArgumentStatus::usage, why);
+        if (juce::String bad; ! parseTileIds(tiles, o.tiles, bad))
+            return fail(ArgumentStatus::usage, bad);
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
     }
     else if (preset.isEmpty())

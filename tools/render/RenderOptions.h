@@ -10,7 +10,7 @@
 namespace lirn::render
 {
 
-/** What lirn-render was asked to film. */
+/** What lirn-render was asked to film, or to show on a contact sheet. */
 struct Options
 {
     OfflineSettings film;
@@ -19,6 +19,15 @@ struct Options
     std::vector<int> tiles { 1 };
     int layout = 0, palette = 0;
     juce::String title, artist, artwork;
+
+    /** The PNG of a contact sheet of stills instead of a film; empty for a film. */
+    juce::String sheet;
+    /** "--preset all": one still of every factory preset at one moment. */
+    bool everyPreset = false;
+    /** The factory preset chosen by name, empty when none was. */
+    juce::String presetName;
+    /** Whether the command line gave them: a sheet's defaults depend on the file. */
+    bool startGiven = false, durGiven = false;
 };
 
 /** The outcome of reading the command line: anything wrong in it exits 64 with the usage. */

@@ -26,25 +26,26 @@ juce::String describeRenderer(const juce::String& glRenderer)
     return "graphics card (" + (name.isEmpty() ? juce::String("unnamed") : name) + ")";
 }
 
-Progress::Progress(int totalFrames, int framesPerSecond, const juce::String& renderer)
-    : total(totalFrames), fps(framesPerSecond), terminal(isatty(fileno(stderr)) != 0),
+Progress::Progress(int count, const char* what, int framesPerSecond, const juce::String& renderer)
+    : total(count), unit(what), fps(framesPerSecond), terminal(isatty(fileno(stderr)) != 0),
       started(seconds())
 {
     if (terminal)
         std::fprintf(stderr, "rendering on the %s\n", describeRenderer(renderer).toRawUTF8());
 }
 
-void Progress::show(int framesDone)
+void Progress::show(int done)
 {
     const double now = seconds();
-    if (! terminal || now - lastShown < kInterval || framesDone <= 0)
+    if (! terminal || now - lastShown < kInterval || done <= 0)
         return;
     lastShown = now;
     const double elapsed = now - started;
-    const double speed = framesDone / static_cast<double>(fps) / elapsed;
-    const double left = (total - framesDone) * elapsed / framesDone;
-    std::fprintf(stderr, "\r%d/%d frames, %.2fx real time, %.0f s left   ", framesDone, total,
-                 speed, left);
+    const double left = (total - done) * elapsed / done;
+    std::fprintf(stderr, "\r%d/%d %s, ", done, total, unit);
+    if (fps > 0)
+        std::fprintf(stderr, "%.2fx real time, ", done / static_cast<double>(fps) / elapsed);
+    std::fprintf(stderr, "%.0f s left   ", left);
     std::fflush(stderr);
     shown = true;
 }

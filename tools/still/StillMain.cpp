@@ -5,6 +5,7 @@
 #include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
 #include "OutputFile.h"
+#include "PngFile.h"
 #include "StillOptions.h"
 #include "StillSource.h"
 
@@ -24,16 +25,6 @@ int complain(int status, const juce::String& message)
     return status;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
-{
-    juce::MemoryOutputStream png;
-    if (! juce::PNGImageFormat().writeImageToStream(image, png))
-    {
-        error = "cannot encode the picture";
-        return false;
-    }
-    return lirn::tools::replaceFile(file, png.getData(), png.getDataSize(), error);
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -98,12 +89,12 @@ int main(int argc, char* argv[])
         if (o.every > 0 && frame % o.every == 0)
         {
             const auto file = dir.getChildFile(juce::String::formatted("frame-%05d.png", frame));
-            if (! writePng(renderer.readFrame(), file, error))
+            if (! lirn::tools::writePngFile(renderer.readFrame(), file, error))
                 return complain(kExitBadInput, file.getFullPathName() + ": " + error);
         }
     }
 
-    const bool written = writePng(renderer.readFrame(), out, error);
+    const bool written = lirn::tools::writePngFile(renderer.readFrame(), out, error);
     renderer.detach();
     renderer.close();
     if (! written)

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace lirn::render
+{
+
+/** SIGINT, SIGTERM, SIGHUP and SIGXFSZ end a film's run as they end any program, taking the
+    unfinished film with them; a signal the caller ignores stays ignored. */
+void removeUnfinishedFilmOnSignals();
+
+/** While it lives, an ending signal waits: a sheet being written is either written or not, and
+    no hidden temporary file stays. The signal then ends the program as it would have. */
+class HeldEndingSignals
+{
+public:
+    HeldEndingSignals();
+    ~HeldEndingSignals();
+    HeldEndingSignals(const HeldEndingSignals&) = delete;
+    HeldEndingSignals& operator=(const HeldEndingSignals&) = delete;
+};
+
+} // namespace lirn::render
