@@ -19,6 +19,9 @@ namespace lirn
 namespace
 {
 constexpr int kIoBufferSize = 1 << 16;
+// Bytes per packet of PCM in WAV: FFmpeg's 4 KiB default costs a packet and a frame per 700
+// stereo 24-bit samples, more than converting them.
+const char* const kWavPacketBytes = "65536";
 
 // The demuxers of the files a user drops, each reading only the bytes it is given: audio files,
 // then raw codec streams, then the containers of songs and videos. Everything else is refused:
@@ -292,6 +295,8 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(juce::InputStream& stream, juce
     f->io_open = refuseOtherFile;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "", 0);
+    if (std::strcmp(demuxer->name, "wav") == 0)
+        av_dict_set(&options, "max_size", kWavPacketBytes, 0);
     const int opened = avformat_open_input(&f, nullptr, demuxer, &options);
     av_dict_free(&options);
     if (opened < 0)

@@ -38,6 +38,14 @@ std::unique_ptr<juce::AudioFormatReader> usable(std::unique_ptr<juce::AudioForma
                                             : juce::String("cannot open");
     return nullptr;
 }
+
+// Why a rate cannot be measured; empty when it can.
+juce::String rateProblem(double rate)
+{
+    if (rate >= kLowestRate && rate <= kHighestRate)
+        return {};
+    return "unusable sample rate " + juce::String(rate) + " Hz (8000 to 768000 Hz can be measured)";
+}
 } // namespace
 
 void registerAudioFormats(juce::AudioFormatManager& formats)
@@ -61,13 +69,23 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, j
         error = "the file holds no audio";
         return nullptr;
     }
-    if (! (reader->sampleRate >= kLowestRate && reader->sampleRate <= kHighestRate))
+    error = rateProblem(reader->sampleRate);
+    return error.isEmpty() ? std::move(reader) : nullptr;
+}
+
+FileDecoder openAudioDecoder(const juce::File& file, juce::String& error)
+{
+    FileDecoder d;
+    d.stream = bytesOf(file, error);
+    if (d.stream != nullptr)
+        d.decoder = AudioDecoder::open(*d.stream, error);
+    if (d.decoder != nullptr)
     {
-        error = "unusable sample rate " + juce::String(reader->sampleRate) +
-                " Hz (8000 to 768000 Hz can be measured)";
-        return nullptr;
+        error = rateProblem(d.decoder->sampleRate());
+        if (error.isNotEmpty())
+            d.decoder.reset();
     }
-    return reader;
+    return d;
 }
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFileToPlay(const juce::File& file,

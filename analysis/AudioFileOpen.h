@@ -1,11 +1,20 @@
 #pragma once
 
+#include "AudioDecoder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
 
 namespace lirn
 {
+
+/** One pass of decoding over a file, with the bytes it reads from. */
+struct FileDecoder
+{
+    std::unique_ptr<juce::InputStream> stream; // declared first: it outlives the decoder
+    std::unique_ptr<AudioDecoder> decoder;
+};
 
 /** Registers every audio format this program reads; every format manager goes through this. */
 void registerAudioFormats(juce::AudioFormatManager& formats);
@@ -15,6 +24,10 @@ void registerAudioFormats(juce::AudioFormatManager& formats);
     unreadable, not audio, nothing decodes, an unusable rate). A pipe or a device is refused at
     once, never waited on. */
 std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file, juce::String& error);
+
+/** As openAudioFile, for one pass from the start to the end: nothing is counted first, so the
+    length is known only at the end. Null decoder with `error` set on the same grounds. */
+FileDecoder openAudioDecoder(const juce::File& file, juce::String& error);
 
 /** As openAudioFile, for the player: the reader reads at once while it counts the file on a
     thread of its own (see FfmpegAudioFormat::createCountingReader), and any positive sample rate

@@ -323,14 +323,20 @@ std::shared_ptr<const FileCount> countOf(const juce::AudioFormatReader& reader)
 juce::String shortfallNote(const juce::AudioFormatReader& reader)
 {
     const auto* r = dynamic_cast<const FfmpegReader*>(&reader);
-    if (r == nullptr || r->claimed <= 0 || reader.sampleRate <= 0)
+    return r == nullptr ? juce::String()
+                        : shortfallNote(reader.lengthInSamples, r->claimed, reader.sampleRate);
+}
+
+juce::String shortfallNote(int64_t held, int64_t claimed, double rate)
+{
+    if (claimed <= 0 || rate <= 0)
         return {};
     // Codecs pad their last frame; only a real gap is worth a note.
-    const auto slack = static_cast<int64_t>(0.1 * reader.sampleRate);
-    if (r->claimed - reader.lengthInSamples <= slack)
+    const auto slack = static_cast<int64_t>(0.1 * rate);
+    if (claimed - held <= slack)
         return {};
-    return "the file holds " + juce::String(reader.lengthInSamples / reader.sampleRate, 2) +
-           " s of audio of the " + juce::String(r->claimed / reader.sampleRate, 2) +
+    return "the file holds " + juce::String(static_cast<double>(held) / rate, 2) +
+           " s of audio of the " + juce::String(static_cast<double>(claimed) / rate, 2) +
            " s its header claims; measured what it holds";
 }
 

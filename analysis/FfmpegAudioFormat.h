@@ -67,4 +67,8 @@ std::shared_ptr<const FileCount> countOf(const juce::AudioFormatReader& reader);
     note saying how much; empty otherwise. */
 juce::String shortfallNote(const juce::AudioFormatReader& reader);
 
+/** The same note for a file that held `held` samples at `rate` where its header claims
+    `claimed` (-1 when it claims nothing). */
+juce::String shortfallNote(int64_t held, int64_t claimed, double rate);
+
 } // namespace lirn

@@ -1,20 +1,17 @@
 #include "FileAnalysis.h"
 
 #include "Analyzer.h"
-#include "AudioFileOpen.h"
+#include "DecodeAhead.h"
 #include "FfmpegAudioFormat.h"
 #include "MeterUpdate.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <algorithm>
 #include <cmath>
+
 namespace lirn
 {
 namespace
 {
-constexpr int kReadBlock = 1 << 18; // samples decoded per read: large, so decoding stays cheap
-
 FileAnalysis failure(juce::String reason)
 {
     FileAnalysis r;
@@ -40,6 +37,18 @@ ProgrammeMeter::ProgrammeMeter(double sampleRate, int channels)
 
 ProgrammeMeter::~ProgrammeMeter() = default;
 
+double ProgrammeMeter::seconds() const
+{
+    return static_cast<double>(analyzer->samplesSeen.load()) / rate;
+}
+
+void ProgrammeMeter::keepEvents()
+{
+    const int written = analyzer->histWrite.load(std::memory_order_acquire);
+    for (int r = analyzer->histRead.load(); r != written; r = (r + 1) % Analyzer::kHistSize)
+        events.push_back(analyzer->hist[r]);
+}
+
 void ProgrammeMeter::add(const float* L, const float* R, int n)
 {
     std::atomic<bool> noReset { false };
@@ -49,6 +58,7 @@ void ProgrammeMeter::add(const float* L, const float* R, int n)
     {
         const int m = std::min(frameLength, n - i);
         analyzer->process(L + i, R + i, m);
+        keepEvents();
         updateMeterData(*meters, *analyzer, host, 0, noReset, m / rate);
         samplePeak =
             std::max({ samplePeak, analyzer->callPeakL.load(), analyzer->callPeakR.load() });
@@ -58,6 +68,7 @@ void ProgrammeMeter::add(const float* L, const float* R, int n)
 FileAnalysis ProgrammeMeter::finish()
 {
     analyzer->finish();
+    keepEvents();
     std::atomic<bool> noReset { false };
     updateMeterData(*meters, *analyzer, HostInfo {}, 0, noReset, 0.0);
     samplePeak = std::max({ samplePeak, analyzer->callPeakL.load(), analyzer->callPeakR.load() });
@@ -86,31 +97,32 @@ FileAnalysis ProgrammeMeter::finish()
         r.notes.add(juce::String(r.badSamples) +
                     (r.badSamples == 1 ? " sample was" : " samples were") +
                     " NaN, infinite or beyond 1e30; measured as 0");
+    r.events = std::move(events);
     return r;
 }
 
-FileAnalysis analyseFile(const juce::File& file)
+FileAnalysis analyseFile(const juce::File& file, const std::function<void(double)>& progress)
 {
     juce::String error;
-    const auto reader = openAudioFile(file, error);
-    if (reader == nullptr)
+    auto opened = openAudioDecoder(file, error);
+    if (opened.decoder == nullptr)
         return failure(error);
 
-    const auto channels = static_cast<int>(reader->numChannels);
-    ProgrammeMeter meter(reader->sampleRate, channels);
-    juce::AudioBuffer<float> buffer(2, kReadBlock);
-    for (int64_t done = 0; done < reader->lengthInSamples;)
+    DecodeAhead audio(std::move(opened));
+    const int channels = audio.channels();
+    ProgrammeMeter meter(audio.sampleRate(), channels);
+    int64_t held = 0;
+    const float *L = nullptr, *R = nullptr;
+    for (int n; (n = audio.next(L, R)) > 0; held += n)
     {
-        const int n =
-            static_cast<int>(std::min<int64_t>(kReadBlock, reader->lengthInSamples - done));
-        reader->read(&buffer, 0, n, done, true, reader->numChannels > 1);
-        meter.add(buffer.getReadPointer(0), buffer.getReadPointer(reader->numChannels > 1 ? 1 : 0),
-                  n);
-        done += n;
+        meter.add(L, R, n);
+        if (progress)
+            progress(n / audio.sampleRate());
     }
 
     FileAnalysis result = meter.finish();
-    if (const auto note = shortfallNote(*reader); note.isNotEmpty())
+    if (const auto note = shortfallNote(held, audio.claimedLength(), audio.sampleRate());
+        note.isNotEmpty())
         result.notes.insert(0, note);
     if (channels > 2)
         result.notes.insert(0, juce::String(channels) + " channels; analysing the first two");

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "HistEvent.h"
 #include "MeterData.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace lirn
 {
@@ -29,6 +32,9 @@ struct FileAnalysis
     double durationSeconds = 0.0;
     double sampleRate = 0.0;
     int channels = 0;
+    /** Every 100 ms block of the programme in order: the curves over time, and what an album's
+        pooled figures are measured from. */
+    std::vector<HistEvent> events;
 };
 
 class Analyzer;
@@ -43,21 +49,30 @@ public:
 
     void add(const float* L, const float* R, int n);
 
+    /** Seconds of audio added so far. */
+    double seconds() const;
+
     /** Ends the programme and returns its figures, ok set; nothing may be added after. */
     FileAnalysis finish();
 
 private:
+    // Copies the blocks the meter data is about to take; it keeps only the last 10 minutes.
+    void keepEvents();
+
     std::unique_ptr<Analyzer> analyzer;
     std::unique_ptr<MeterData> meters;
     double rate;
     int channelCount;
     int frameLength;
     float samplePeak = 0.0f;
+    std::vector<HistEvent> events;
 };
 
-/** Decodes a file (any format FFmpeg reads) and runs it through the analyzer and the
-    meter-data update in 100 ms steps. Mono is analysed as L = R; beyond two channels the first
-    two are analysed. Never throws; a file it cannot use gives !ok and an error line. */
-FileAnalysis analyseFile(const juce::File& file);
+/** Decodes a file (any format FFmpeg reads) in one pass and runs it through the analyzer and
+    the meter-data update in 100 ms steps. Mono is analysed as L = R; beyond two channels the
+    first two are analysed. Never throws; a file it cannot use gives !ok and an error line.
+    `progress`, when given, hears the seconds of audio measured since its last call. */
+FileAnalysis analyseFile(const juce::File& file,
+                         const std::function<void(double seconds)>& progress = {});
 
 } // namespace lirn

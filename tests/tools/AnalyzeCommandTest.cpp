@@ -1,4 +1,5 @@
 // lirn-analyze: its figures against libebur128 on the same decoded samples, and its error paths.
+#include "CommandRun.h"
 #include "FileAnalysis.h"
 #include "ReferenceMeter.h"
 #include "Signals.h"
@@ -28,16 +29,9 @@ struct Reference
     double integrated = 0.0, lra = 0.0, truePeakDb = 0.0;
 };
 
-// Each test has its own folder: CTest runs them side by side.
 juce::File scratchFolder()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile(juce::String("lirn-analyze-") + info->test_suite_name() + "-" +
-                                 info->name())
-                   .getNonexistentSibling();
-    dir.createDirectory();
-    return dir;
+    return lirn::test::scratchFolder("lirn-analyze-");
 }
 
 void writeWav(const juce::File& f, const Stereo& s, double rate, int channels, int bits)
@@ -124,26 +118,9 @@ Stereo speechLike(double rate)
     return s;
 }
 
-struct Run
-{
-    int status = -1;
-    juce::String out, err;
-};
-
-// The command through a shell in `folder`: its exit status and both outputs. A redirection in
-// `args` comes last, so it wins.
 Run runCommand(const juce::File& folder, const juce::String& args)
 {
-    const auto out = folder.getChildFile("stdout.txt"), err = folder.getChildFile("stderr.txt");
-    const juce::String command = "cd " + folder.getFullPathName().quoted('\'') + " && " +
-                                 LIRN_ANALYZE_PATH + " >" + out.getFullPathName().quoted('\'') +
-                                 " 2>" + err.getFullPathName().quoted('\'') + " " + args;
-    const int status = std::system(command.toRawUTF8());
-    Run r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = out.loadFileAsString();
-    r.err = err.loadFileAsString();
-    return r;
+    return lirn::test::runCommand(LIRN_ANALYZE_PATH, folder, args);
 }
 
 Stereo withSample(Stereo s, size_t at, float l, float r)
@@ -251,7 +228,14 @@ TEST(AnalyzeCommand, ReportsUnusableFilesAndBadArguments)
         { "", 64, "usage" },
         { "--json", 64, "usage" },
         { "--bogus whole.wav", 64, "usage" },
-        { "whole.wav whole.wav", 64, "usage" },
+        { "--json --csv whole.wav", 64, "usage" },
+        { "--plot whole.wav", 64, "usage" },
+        { "--plot p.png whole.wav whole.wav", 64, "--plot draws one file" },
+        { "--palette 3 whole.wav", 64, "go with --plot" },
+        { "--plot p.png --palette 14 whole.wav", 2, "bad palette" },
+        { "--plot p.png --size 100x50 whole.wav", 2, "bad size" },
+        { "--plot p.png --target loud whole.wav", 2, "bad target" },
+        { "whole.wav missing.wav", 2, "missing.wav: no such file" },
         { "-x.wav", 64, "usage" },
         { "--help", 0, "usage" },
         { "missing.wav", 2, "missing.wav: no such file" },

@@ -1,6 +1,11 @@
-// lirn-analyze: loudness and peak figures of an audio file, as the LIRN meters measure them.
+// lirn-analyze: loudness and peak figures of audio files, as the LIRN meters measure them, for
+// each file and, when asked, for all of them as one album; a loudness report drawn as a picture.
+#include "AlbumAnalysis.h"
+#include "AnalyzeOptions.h"
+#include "AnalyzeReport.h"
 #include "AudioFileOpen.h"
-#include "FileAnalysis.h"
+#include "ExitStatus.h"
+#include "ParallelAnalysis.h"
 
 #include <juce_events/juce_events.h>
 
@@ -8,79 +13,82 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
-constexpr int kExitWriteError = 1;
-constexpr int kExitFileError = 2;
-constexpr int kExitUsage = 64;
+using namespace lirn;
+using namespace lirn::analyze;
 
-void usage(std::FILE* to)
+// The progress line waits this long, so a quick run never flickers one.
+constexpr double kProgressDelaySeconds = 0.3;
+
+juce::String minutesAndSeconds(double seconds)
 {
-    std::fputs("usage: lirn-analyze [--json] [--] FILE\n"
-               "  prints integrated loudness, loudness range, loudness and peak maxima, PLR,\n"
-               "  clip and true-peak-over counts of an audio file (WAV, AIFF, FLAC, Ogg, MP3)\n",
-               to);
+    const auto s = static_cast<int64_t>(seconds);
+    return juce::String(s / 60) + ":" + juce::String(s % 60).paddedLeft('0', 2);
 }
 
-// Fixed decimals, never "-0.0": a value that rounds to zero prints as zero.
-juce::String fixed(double v, int decimals)
+/** One line on a terminal's standard error, rewritten in place; nothing when it is no terminal. */
+class Progress
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    const bool zero = std::strspn(text, "-0.") == std::strlen(text);
-    return text + (zero && text[0] == '-' ? 1 : 0);
+public:
+    explicit Progress(size_t files) : total(files), shown(::isatty(STDERR_FILENO) == 1) {}
+
+    void update(size_t done, double seconds)
+    {
+        if (! shown ||
+            juce::Time::getMillisecondCounterHiRes() - start < kProgressDelaySeconds * 1000.0)
+            return;
+        std::fprintf(stderr, "\r\033[K%zu of %zu files, %s of audio measured", done, total,
+                     minutesAndSeconds(seconds).toRawUTF8());
+        std::fflush(stderr);
+        onScreen = true;
+    }
+
+    /** Takes the line away before anything else is written. */
+    void clear()
+    {
+        if (onScreen)
+            std::fputs("\r\033[K", stderr);
+        onScreen = false;
+    }
+
+private:
+    size_t total;
+    bool shown, onScreen = false;
+    double start = juce::Time::getMillisecondCounterHiRes();
+};
+
+juce::String report(Format format, const ReportRow& row)
+{
+    return format == Format::json  ? jsonReport(row)
+           : format == Format::csv ? csvReport(row)
+                                   : textReport(row);
 }
 
-// Levels at or below -99 are absent: "--.-" for people, the silent value -120 in JSON.
-bool absent(float db)
+// Why standard output failed, kept from the moment it did.
+int writeErrno = 0;
+
+// False when standard output failed: a full disk or a reader that has gone.
+bool write(const juce::String& text)
 {
-    return ! (db > -99.0f);
+    if (std::fputs(text.toRawUTF8(), stdout) < 0 || std::ferror(stdout))
+    {
+        writeErrno = errno;
+        return false;
+    }
+    return true;
 }
 
-juce::String level(float db)
+int writeError()
 {
-    return absent(db) ? juce::String("--.-") : fixed(db, 1);
-}
-
-juce::String jsonLevel(float db)
-{
-    return absent(db) ? juce::String("-120") : fixed(db, 2);
-}
-
-void printText(const juce::String& path, const lirn::FileAnalysis& r)
-{
-    const auto row = [](const char* label, const juce::String& value, const char* unit)
-    { std::printf("%-18s %10s%s%s\n", label, value.toRawUTF8(), *unit ? " " : "", unit); };
-    std::printf("%-18s %s\n", "file", path.toRawUTF8());
-    row("integrated", level(r.integratedLufs), "LUFS");
-    row("loudness range", fixed(r.lraLu, 1), "LU");
-    row("momentary max", level(r.momentaryMaxLufs), "LUFS");
-    row("short-term max", level(r.shortTermMaxLufs), "LUFS");
-    row("true peak max", level(r.truePeakMaxDbtp), "dBTP");
-    row("sample peak max", level(r.samplePeakMaxDbfs), "dBFS");
-    row("PLR", absent(r.integratedLufs) ? juce::String("--.-") : fixed(r.plrDb, 1), "dB");
-    row("clips", juce::String(r.clips), "");
-    row("true-peak overs", juce::String(r.truePeakOvers), "");
-    row("duration", fixed(r.durationSeconds, 2), "s");
-    row("sample rate", fixed(r.sampleRate, 0), "Hz");
-    row("channels", juce::String(r.channels), "");
-}
-
-void printJson(const lirn::FileAnalysis& r)
-{
-    std::printf(
-        "{\"integrated_lufs\": %s, \"lra_lu\": %s, \"momentary_max_lufs\": %s, "
-        "\"short_term_max_lufs\": %s, \"true_peak_max_dbtp\": %s, "
-        "\"sample_peak_max_dbfs\": %s, \"plr_db\": %s, \"clips\": %lld, "
-        "\"true_peak_overs\": %lld, \"duration_s\": %s, \"sample_rate\": %s, "
-        "\"channels\": %d}\n",
-        jsonLevel(r.integratedLufs).toRawUTF8(), fixed(r.lraLu, 2).toRawUTF8(),
-        jsonLevel(r.momentaryMaxLufs).toRawUTF8(), jsonLevel(r.shortTermMaxLufs).toRawUTF8(),
-        jsonLevel(r.truePeakMaxDbtp).toRawUTF8(), jsonLevel(r.samplePeakMaxDbfs).toRawUTF8(),
-        (absent(r.integratedLufs) ? juce::String("-120") : fixed(r.plrDb, 2)).toRawUTF8(),
-        static_cast<long long>(r.clips), static_cast<long long>(r.truePeakOvers),
-        fixed(r.durationSeconds, 3).toRawUTF8(), fixed(r.sampleRate, 0).toRawUTF8(), r.channels);
+    std::fprintf(stderr, "lirn-analyze: cannot write the figures: %s\n",
+                 juce::String(std::strerror(writeErrno != 0 ? writeErrno : errno))
+                     .toLowerCase()
+                     .toRawUTF8());
+    return lirn::tools::kExitFailure;
 }
 } // namespace
 
@@ -88,56 +96,68 @@ int main(int argc, char* argv[])
 {
     // A closed pipe is a failed write, reported with its status, not a death by signal.
     std::signal(SIGPIPE, SIG_IGN);
-    juce::String path;
-    bool json = false, havePath = false, optionsEnded = false;
-    for (int i = 1; i < argc; ++i)
+    const auto parsed = parseArguments(lirn::tools::argumentsOf(argc, argv));
+    if (const int status = lirn::tools::answerHelpOrUsage("lirn-analyze", parsed.status,
+                                                          parsed.message, usageText());
+        status >= 0)
+        return status == 0 && std::fflush(stdout) != 0 ? lirn::tools::kExitFailure : status;
+    if (parsed.status == lirn::tools::ArgumentStatus::badValue)
     {
-        const juce::String arg = juce::CharPointer_UTF8(argv[i]);
-        if (! optionsEnded && arg == "--")
-            optionsEnded = true;
-        else if (! optionsEnded && arg == "--json")
-            json = true;
-        else if (! optionsEnded && (arg == "-h" || arg == "--help"))
-        {
-            usage(stdout);
-            return std::fflush(stdout) == 0 ? 0 : kExitWriteError;
-        }
-        else if ((! optionsEnded && arg.startsWith("-")) || havePath || arg.isEmpty())
-        {
-            usage(stderr);
-            return kExitUsage;
-        }
-        else
-        {
-            path = arg;
-            havePath = true;
-        }
+        std::fprintf(stderr, "lirn-analyze: %s\n", parsed.message.toRawUTF8());
+        return lirn::tools::kExitBadInput;
     }
-    if (! havePath)
-    {
-        usage(stderr);
-        return kExitUsage;
-    }
+    const auto& o = parsed.options;
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto result = lirn::analyseFile(lirn::fileFromArgument(path));
-    if (! result.ok)
+    std::vector<juce::File> files;
+    for (const auto& name : o.files)
+        files.push_back(fileFromArgument(name));
+
+    Progress progress(files.size());
+    std::vector<FileAnalysis> measured(o.album ? files.size() : 0);
+    bool anyFailed = false, written = true;
+    if (o.format == Format::csv)
+        written = write(csvHeader());
+    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    analyseInOrder(
+        files, workers,
+        [&](size_t i, FileAnalysis& r)
+        {
+            progress.clear();
+            const auto& name = o.files[static_cast<int>(i)];
+            if (! r.ok)
+            {
+                std::fprintf(stderr, "lirn-analyze: %s: %s\n", name.toRawUTF8(),
+                             r.error.toRawUTF8());
+                anyFailed = true;
+                return true;
+            }
+            for (const auto& note : r.notes)
+                std::fprintf(stderr, "lirn-analyze: %s: %s\n", name.toRawUTF8(), note.toRawUTF8());
+            const bool spaced = o.format == Format::text && i > 0;
+            written = written && write((spaced ? "\n" : "") + report(o.format, { name, &r, 0 }));
+            if (o.album)
+                measured[i] = std::move(r);
+            return written;
+        },
+        [&](size_t done, double seconds) { progress.update(done, seconds); });
+    progress.clear();
+
+    if (written && o.album)
     {
-        std::fprintf(stderr, "lirn-analyze: %s: %s\n", path.toRawUTF8(), result.error.toRawUTF8());
-        return kExitFileError;
+        std::vector<const FileAnalysis*> items;
+        for (const auto& r : measured)
+            if (r.ok)
+                items.push_back(&r);
+        if (! items.empty())
+        {
+            const auto album = albumOf(items);
+            const ReportRow row { {}, &album, static_cast<int>(items.size()) };
+            written = write((o.format == Format::text ? "\n" : "") + report(o.format, row));
+        }
     }
-    for (const auto& note : result.notes)
-        std::fprintf(stderr, "lirn-analyze: %s: %s\n", path.toRawUTF8(), note.toRawUTF8());
-    if (json)
-        printJson(result);
-    else
-        printText(path, result);
     // A full disk or a closed pipe shows only here; the figures did not arrive.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    {
-        std::fprintf(stderr, "lirn-analyze: cannot write the figures: %s\n",
-                     juce::String(std::strerror(errno)).toLowerCase().toRawUTF8());
-        return kExitWriteError;
-    }
-    return 0;
+    if (! written || std::fflush(stdout) != 0 || std::ferror(stdout))
+        return writeError();
+    return anyFailed ? lirn::tools::kExitBadInput : 0;
 }

@@ -1,0 +1,148 @@
+#include "AnalyzeReport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace lirn::analyze
+{
+namespace
+{
+// Fixed decimals, never "-0.0": a value that rounds to zero prints as zero.
+juce::String fixed(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    const bool zero = std::strspn(text, "-0.") == std::strlen(text);
+    return text + (zero && text[0] == '-' ? 1 : 0);
+}
+
+// Levels at or below -99 are absent: "--.-" for people, the silent value -120 in data.
+bool absent(float db)
+{
+    return ! (db > -99.0f);
+}
+
+juce::String level(float db)
+{
+    return absent(db) ? juce::String("--.-") : fixed(db, 1);
+}
+
+juce::String dataLevel(float db)
+{
+    return absent(db) ? juce::String("-120") : fixed(db, 2);
+}
+
+juce::String plr(const FileAnalysis& r, bool forData)
+{
+    if (absent(r.integratedLufs))
+        return forData ? "-120" : "--.-";
+    return fixed(r.plrDb, forData ? 2 : 1);
+}
+
+bool isAlbum(const ReportRow& row)
+{
+    return row.albumFiles > 0;
+}
+
+// A column of the data formats: its key and its value, empty when the row has none.
+struct Column
+{
+    const char* key;
+    juce::String (*value)(const ReportRow&);
+};
+
+const Column kColumns[] = {
+    { "integrated_lufs", [](const ReportRow& r) { return dataLevel(r.figures->integratedLufs); } },
+    { "lra_lu", [](const ReportRow& r) { return fixed(r.figures->lraLu, 2); } },
+    { "momentary_max_lufs",
+      [](const ReportRow& r) { return dataLevel(r.figures->momentaryMaxLufs); } },
+    { "short_term_max_lufs",
+      [](const ReportRow& r) { return dataLevel(r.figures->shortTermMaxLufs); } },
+    { "true_peak_max_dbtp",
+      [](const ReportRow& r) { return dataLevel(r.figures->truePeakMaxDbtp); } },
+    { "sample_peak_max_dbfs",
+      [](const ReportRow& r) { return dataLevel(r.figures->samplePeakMaxDbfs); } },
+    { "plr_db", [](const ReportRow& r) { return plr(*r.figures, true); } },
+    { "clips", [](const ReportRow& r) { return juce::String(r.figures->clips); } },
+    { "true_peak_overs",
+      [](const ReportRow& r) { return juce::String(r.figures->truePeakOvers); } },
+    { "duration_s", [](const ReportRow& r) { return fixed(r.figures->durationSeconds, 3); } },
+    { "sample_rate", [](const ReportRow& r)
+      { return isAlbum(r) ? juce::String() : fixed(r.figures->sampleRate, 0); } },
+    { "channels", [](const ReportRow& r)
+      { return isAlbum(r) ? juce::String() : juce::String(r.figures->channels); } },
+};
+} // namespace
+
+juce::String textReport(const ReportRow& row)
+{
+    const auto& r = *row.figures;
+    juce::String out;
+    const auto line = [&out](const char* label, const juce::String& value, const char* unit)
+    {
+        char text[256];
+        std::snprintf(text, sizeof text, "%-18s %10s%s%s\n", label, value.toRawUTF8(),
+                      *unit ? " " : "", unit);
+        out << text;
+    };
+    if (isAlbum(row))
+        out << juce::String::formatted("%-18s %d file%s\n", "album", row.albumFiles,
+                                       row.albumFiles == 1 ? "" : "s");
+    else
+        out << juce::String::formatted("%-18s ", "file") << row.file << "\n";
+    line("integrated", level(r.integratedLufs), "LUFS");
+    line("loudness range", fixed(r.lraLu, 1), "LU");
+    line("momentary max", level(r.momentaryMaxLufs), "LUFS");
+    line("short-term max", level(r.shortTermMaxLufs), "LUFS");
+    line("true peak max", level(r.truePeakMaxDbtp), "dBTP");
+    line("sample peak max", level(r.samplePeakMaxDbfs), "dBFS");
+    line("PLR", plr(r, false), "dB");
+    line("clips", juce::String(r.clips), "");
+    line("true-peak overs", juce::String(r.truePeakOvers), "");
+    line("duration", fixed(r.durationSeconds, 2), "s");
+    if (! isAlbum(row))
+    {
+        line("sample rate", fixed(r.sampleRate, 0), "Hz");
+        line("channels", juce::String(r.channels), "");
+    }
+    return out;
+}
+
+juce::String jsonReport(const ReportRow& row)
+{
+    juce::String out = "{\"item\": ";
+    out << (isAlbum(row) ? "\"album\"" : "\"file\"") << ", \"file\": "
+        << (isAlbum(row) ? juce::String("null") : juce::JSON::toString(juce::var(row.file)));
+    for (const auto& c : kColumns)
+    {
+        const auto v = c.value(row);
+        out << ", \"" << c.key << "\": " << (v.isEmpty() ? juce::String("null") : v);
+    }
+    return out + "}\n";
+}
+
+juce::String csvHeader()
+{
+    juce::String out = "item,file";
+    for (const auto& c : kColumns)
+        out << "," << c.key;
+    return out + "\r\n";
+}
+
+juce::String csvReport(const ReportRow& row)
+{
+    juce::String out = isAlbum(row) ? juce::String("album,") : "file," + csvField(row.file);
+    for (const auto& c : kColumns)
+        out << "," << c.value(row);
+    return out + "\r\n";
+}
+
+juce::String csvField(const juce::String& text)
+{
+    if (! text.containsAnyOf(",\"\r\n"))
+        return text;
+    return "\"" + text.replace("\"", "\"\"") + "\"";
+}
+
+} // namespace lirn::analyze
