@@ -15,6 +15,26 @@ constexpr float kGridHz[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
 constexpr const char* kGridNames[] = { "50", "100", "200", "500", "1k", "2k", "5k", "10k" };
 constexpr float kLevelGrid[] = { -72, -60, -48, -36, -24, -12, 0 };
 constexpr float kColumnSeconds = 1.0f / 30.0f;
+
+// Collapses the points of a line that lie closer than `step` across into their highest one, in
+// place; returns how many are left. Many strokes packed into one pixel column pile up to white.
+int highestPerStep(float* pts, int n, float step)
+{
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (kept > 0 && pts[2 * i] - pts[2 * (kept - 1)] < step)
+        {
+            if (pts[2 * i + 1] < pts[2 * kept - 1])
+                pts[2 * kept - 1] = pts[2 * i + 1];
+            continue;
+        }
+        pts[2 * kept] = pts[2 * i];
+        pts[2 * kept + 1] = pts[2 * i + 1];
+        ++kept;
+    }
+    return kept;
+}
 } // namespace
 
 float frequencyPosition(float hz)
@@ -95,11 +115,16 @@ void M_Spectrum::draw(Ctx& ctx)
         peakPts[2 * i + 1] =
             spectrumY(tiltedLevel(std::max(f.spectrumPeak[i], f.spectrum[i]), hz, s), T, H);
     }
-    g.fillUnder(pts.data(), n, B, colourAt(p, 0.3f), 0.3f, 0.0f);
-    g.lineC(pts.data(), uniformColours(g, n, colourAt(p, 0.65f), 0.95f), n, 1.5f * ctx.lineWeight,
-            false);
-    g.lineC(peakPts.data(), uniformColours(g, n, colourAt(p, 0.95f), 0.4f), n, ctx.lineWeight,
-            false);
+    // In a narrow plot the lines keep their highest point per 3 pixels.
+    drawnLive.assign(pts.begin(), pts.end());
+    drawnPeak.assign(peakPts.begin(), peakPts.end());
+    const int live = highestPerStep(drawnLive.data(), n, 3.0f);
+    const int held = highestPerStep(drawnPeak.data(), n, 3.0f);
+    g.fillUnder(drawnLive.data(), live, B, colourAt(p, 0.3f), 0.3f, 0.0f);
+    g.lineC(drawnLive.data(), uniformColours(g, live, colourAt(p, 0.65f), 0.95f), live,
+            1.5f * ctx.lineWeight, false);
+    g.lineC(drawnPeak.data(), uniformColours(g, held, colourAt(p, 0.95f), 0.4f), held,
+            ctx.lineWeight, false);
 
     title(ctx, "SPECTRUM", m);
     if (slopeIndex != 0)

@@ -32,7 +32,8 @@ public:
 
     static constexpr float slopes[3] = { 0.0f, 3.0f, 4.5f };
     int slopeIndex = 2;
-    std::vector<float> peakPts; // scratch x, y pairs of the peak line
+    std::vector<float> peakPts;              // scratch x, y pairs of the peak line
+    std::vector<float> drawnLive, drawnPeak; // both lines as drawn, a point per 3 px at most
 };
 
 /** A scrolling time-frequency image: one texture column per 1/30 s of canvas time. */

@@ -71,6 +71,35 @@ TEST(SpectrumMeter, ToneTopsAtItsColumnAndThePeakLineFallsAboveTheLiveLine)
     EXPECT_NEAR(meter.peakPts[2 * top + 1] - heldY, 5 * H / 90, 0.5f * H / 90);
 }
 
+TEST(SpectrumMeter, ANarrowTileKeepsItsLinesFromPilingUpToWhite)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    // A chord of three notes, twelve harmonics each: a line that zigzags from one partial to
+    // the next, several turns a pixel in a tile 180 wide.
+    std::vector<float> chord(96000, 0.0f);
+    for (double note : { 220.0, 261.6, 329.6 })
+        for (int k = 1; k <= 12; ++k)
+        {
+            const auto partial = test::sine(48000, note * k, 0.2 / k, 2.0);
+            for (size_t i = 0; i < chord.size(); ++i)
+                chord[i] += partial[i];
+        }
+    lirntest::LiveMeters live;
+    live.play(lirntest::stereoOf(chord, 1, 1));
+    M_Spectrum meter;
+    const auto drawn = lirntest::drawMeter(meter, live.data, 0, 0, 180, 320, live.features.get(),
+                                           paletteAt(0), 1.05f);
+    ASSERT_EQ(drawn.glError, 0u);
+    int white = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 180; ++x)
+        {
+            const auto px = lirntest::pixelAt(drawn.frame, x, y);
+            white += std::min({ px.r, px.g, px.b }) >= 250 ? 1 : 0;
+        }
+    EXPECT_LT(white, 0.02 * 180 * 320) << "of the tile's pixels pure white";
+}
+
 TEST(Spectrogram, OwnsOneTextureFedAColumnPerThirtiethOfASecond)
 {
     ASSERT_NE(lirntest::glSession(), nullptr);
