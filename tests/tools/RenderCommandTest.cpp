@@ -1,6 +1,6 @@
 // lirn-render as scripts use it: the films it writes, probed with ffprobe, and its failures.
 #include "FilmProbe.h"
-#include "TestWav.h"
+#include "RenderRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -13,50 +13,6 @@
 #include <unistd.h>
 
 using namespace lirn::test;
-
-namespace
-{
-constexpr double kRate = 48000.0;
-
-// Four seconds of programme-like noise with a tone in it.
-juce::File musicFile(const juce::File& dir)
-{
-    auto s = lowPassed(noise(kRate, 4.0, 0.4, 7), kRate, 3000.0);
-    const auto tone = sine(kRate, 220.0, 0.3, 4.0);
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        s.L[i] += tone[i];
-        s.R[i] += tone[i];
-    }
-    const auto file = dir.getChildFile("music.wav");
-    EXPECT_TRUE(writeFloatWav(file, s, kRate));
-    return file;
-}
-
-struct Run
-{
-    int status = -1;
-    juce::String errorText;
-};
-
-Run render(const juce::String& args, const juce::String& environment = {})
-{
-    const auto capture = juce::File::createTempFile(".txt");
-    const auto command = environment + " " + juce::String(LIRN_RENDER_PATH) + " " + args +
-                         " >/dev/null 2>" + capture.getFullPathName();
-    const int status = std::system(command.toRawUTF8());
-    Run run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errorText = capture.loadFileAsString();
-    capture.deleteFile();
-    return run;
-}
-
-juce::String quoted(const juce::File& file)
-{
-    return file.getFullPathName().quoted();
-}
-} // namespace
 
 TEST(RenderCommand, FilmsHoldEveryFrameWithTheRightStreams)
 {
