@@ -15,6 +15,8 @@ constexpr float kGridHz[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
 constexpr const char* kGridNames[] = { "50", "100", "200", "500", "1k", "2k", "5k", "10k" };
 constexpr float kLevelGrid[] = { -72, -60, -48, -36, -24, -12, 0 };
 constexpr float kColumnSeconds = 1.0f / 30.0f;
+// The narrowest step across between two points of the spectrum's drawn lines.
+constexpr float kLineStepPx = 3.0f;
 
 // Collapses the points of a line that lie closer than `step` across into their highest one, in
 // place; returns how many are left. Many strokes packed into one pixel column pile up to white.
@@ -115,11 +117,11 @@ void M_Spectrum::draw(Ctx& ctx)
         peakPts[2 * i + 1] =
             spectrumY(tiltedLevel(std::max(f.spectrumPeak[i], f.spectrum[i]), hz, s), T, H);
     }
-    // In a narrow plot the lines keep their highest point per 3 pixels.
+    // In a narrow plot the lines keep their highest point per kLineStepPx.
     drawnLive.assign(pts.begin(), pts.end());
     drawnPeak.assign(peakPts.begin(), peakPts.end());
-    const int live = highestPerStep(drawnLive.data(), n, 3.0f);
-    const int held = highestPerStep(drawnPeak.data(), n, 3.0f);
+    const int live = highestPerStep(drawnLive.data(), n, kLineStepPx);
+    const int held = highestPerStep(drawnPeak.data(), n, kLineStepPx);
     g.fillUnder(drawnLive.data(), live, B, colourAt(p, 0.3f), 0.3f, 0.0f);
     g.lineC(drawnLive.data(), uniformColours(g, live, colourAt(p, 0.65f), 0.95f), live,
             1.5f * ctx.lineWeight, false);
