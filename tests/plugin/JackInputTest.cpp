@@ -125,7 +125,8 @@ TEST(JackInput, AToneFromAnotherClientIsMeasured)
     devices.addAudioCallback(&player);
     auto& analyzer = processor->analyzer;
     // A momentary reading spans 400 ms; wait until it holds only the tone.
-    EXPECT_TRUE(waitFor([&] { return analyzer.momentary.load() > kToneLufs - 0.3f; }));
+    EXPECT_TRUE(waitFor([&] { return analyzer.momentary.load() > kToneLufs - 0.3f; }))
+        << "the tone did not reach the analysis";
     EXPECT_NEAR(analyzer.momentary.load(), kToneLufs, 0.2f);
     EXPECT_NEAR(analyzer.blockPeakL.load(), kToneLevel, 1e-4f);
     EXPECT_NEAR(analyzer.blockPeakR.load(), kToneLevel, 1e-4f);

@@ -17,8 +17,12 @@ namespace lirn::test
 namespace
 {
 constexpr const char* kServerVariable = "JACK_DEFAULT_SERVER";
-constexpr const char* kCommand[] = { "jackd", "--no-realtime", "-d",  "dummy", "--rate",
-                                     "48000", "--period",      "256", nullptr };
+// A generous client timeout: under the sanitizers a slow first cycle must not get a client
+// thrown out of the graph.
+constexpr const char* kCommand[] = {
+    "jackd",  "--no-realtime", "--timeout", "10000", "-d",    "dummy",
+    "--rate", "48000",         "--period",  "256",   nullptr,
+};
 
 bool answers()
 {
