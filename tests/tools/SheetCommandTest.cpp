@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <csignal>
 #include <set>
 #include <string>
 
@@ -201,4 +202,40 @@ TEST(SheetCommand, RefusesWhatASheetCannotShowAndKeepsTheLastSheet)
     EXPECT_EQ(asPng, song);
     // Nothing left beside them: no sheet, no temporary file.
     EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 5);
+}
+
+// The size limit stops the write half-way: the signal it raises waits for the temporary file to
+// go, and where the signal is ignored the failed write is a bad output.
+TEST(SheetCommand, AWriteCutShortKeepsTheLastSheetAndLeavesNothing)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto input = halfSilentFile(dir);
+    const auto kept = dir.getChildFile("kept.png");
+    struct Case
+    {
+        const char* shell;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "ulimit -f 20;", 128 + SIGXFSZ, "" },
+        { "trap '' XFSZ; ulimit -f 20;", 2, ": file too large" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shell);
+        ASSERT_TRUE(kept.replaceWithText("the last sheet"));
+        const auto run =
+            render("--input " + quoted(input) + " --sheet " + quoted(kept) + " --tiles 1" + kSmall,
+                   c.shell);
+        EXPECT_EQ(run.status, c.status) << run.errorText;
+        if (c.status == 2)
+        {
+            EXPECT_EQ(run.errorText, "LIRN offline: " + kept.getFullPathName() + c.line + "\n");
+        }
+        EXPECT_EQ(kept.loadFileAsString(), "the last sheet");
+        // The input and the sheet: no hidden temporary file beside them.
+        EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFiles), 2);
+    }
 }

@@ -53,7 +53,8 @@ void removeUnfinishedFilmOnSignals()
 
 HeldEndingSignals::HeldEndingSignals()
 {
-    handleEndingSignals(holdSignal, 0);
+    // Restarted, a write goes on through the signal instead of failing half-way.
+    handleEndingSignals(holdSignal, SA_RESTART);
 }
 
 HeldEndingSignals::~HeldEndingSignals()
