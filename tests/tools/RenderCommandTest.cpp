@@ -207,7 +207,8 @@ TEST(RenderCommand, ASignalThatEndsTheRunTakesTheUnfinishedFilmWithIt)
     }
 }
 
-// One rule for both tools: a link given as the output stays, and the file it names is replaced.
+// One rule for every picture the tools write: a link given as the output stays, and the file it
+// names is replaced.
 TEST(RenderCommand, StillsAndFilmsWriteThroughALinkGivenAsTheOutput)
 {
     ScratchFolder scratch;
@@ -224,6 +225,9 @@ TEST(RenderCommand, StillsAndFilmsWriteThroughALinkGivenAsTheOutput)
         { juce::String(LIRN_STILL_PATH) + " --signal silence --tiles 1 --seconds 0.1 "
                                           "--size 64x64 --out ",
           "still.png" },
+        { juce::String(LIRN_RENDER_PATH) + " --input " + quoted(music) +
+              " --dur 0.5 --size 64x64 --sheet ",
+          "sheet.png" },
     };
     for (const auto& c : cases)
     {
@@ -238,6 +242,7 @@ TEST(RenderCommand, StillsAndFilmsWriteThroughALinkGivenAsTheOutput)
     }
     EXPECT_EQ(probeFilm(dir.getChildFile("real film.mp4")).size(), 2u);
     EXPECT_TRUE(juce::ImageFileFormat::loadFrom(dir.getChildFile("real still.png")).isValid());
+    EXPECT_TRUE(juce::ImageFileFormat::loadFrom(dir.getChildFile("real sheet.png")).isValid());
 }
 
 TEST(RenderCommand, ASlowEncoderCostsNoFrame)
