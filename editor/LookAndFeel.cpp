@@ -96,6 +96,16 @@ int LirnLookAndFeel::getPopupMenuBorderSize()
     return 6;
 }
 
+void paintFieldHint(juce::Graphics& g, const juce::TextEditor& field)
+{
+    if (! field.isEmpty() || ! field.hasKeyboardFocus(false))
+        return;
+    g.setColour(kBarText);
+    g.setFont(field.getFont());
+    g.drawText(field.getTextToShowWhenEmpty(), field.getBounds().reduced(6, 0),
+               juce::Justification::centredLeft, true);
+}
+
 juce::PopupMenu::Options menuOpts(juce::Component* target)
 {
     return juce::PopupMenu::Options()

@@ -38,6 +38,10 @@ public:
     int getPopupMenuBorderSize() override;
 };
 
+/** Paints a text field's hint over it while it is empty, focused or not: JUCE hides the hint
+    while the field has the keyboard focus, which a panel's first field always has. */
+void paintFieldHint(juce::Graphics& g, const juce::TextEditor& field);
+
 /** The common options for a pop-up menu opened from a bar button. */
 juce::PopupMenu::Options menuOpts(juce::Component* target);
 

@@ -14,6 +14,11 @@ LookPanel::LookPanel(const juce::String& title, const juce::String& artist)
     {
         editor.setText(text, false);
         editor.setTextToShowWhenEmpty(hint, kBarText);
+        editor.setFont(barFont(12.0f, false));
+        // Typing replaces a title taken from the file rather than running on after it.
+        editor.setSelectAllWhenFocused(true);
+        editor.onTextChange = [this] { repaint(); };
+        editor.onFocusLost = [this] { repaint(); };
         addAndMakeVisible(editor);
     };
     setUp(titleEditor, title, "track title");
@@ -36,6 +41,12 @@ LookPanel::LookPanel(const juce::String& title, const juce::String& artist)
 void LookPanel::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xFF111118));
+}
+
+void LookPanel::paintOverChildren(juce::Graphics& g)
+{
+    paintFieldHint(g, titleEditor);
+    paintFieldHint(g, artistEditor);
 }
 
 void LookPanel::resized()

@@ -11,6 +11,7 @@ public:
     LookPanel(const juce::String& title, const juce::String& artist);
 
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
 
     /** Gets the title and the artist, trimmed, when SAVE is pressed. */

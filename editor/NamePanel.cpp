@@ -11,7 +11,7 @@ constexpr int kMargin = 16;
 NamePanel::NamePanel(juce::File presetFolder) : folder(std::move(presetFolder))
 {
     setSize(280, 124);
-    name.setTextToShowWhenEmpty("preset name", kBarText);
+    name.setTextToShowWhenEmpty("a name for this preset, then Return", kBarText);
     name.setFont(barFont(12.0f, false));
     name.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xFF1C1C22));
     name.setColour(juce::TextEditor::textColourId, kBarHot);
@@ -22,6 +22,7 @@ NamePanel::NamePanel(juce::File presetFolder) : folder(std::move(presetFolder))
     {
         announced = {};
         message.setText({}, juce::dontSendNotification);
+        repaint();
     };
     addAndMakeVisible(name);
 
@@ -40,6 +41,11 @@ NamePanel::NamePanel(juce::File presetFolder) : folder(std::move(presetFolder))
 void NamePanel::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xFF111118));
+}
+
+void NamePanel::paintOverChildren(juce::Graphics& g)
+{
+    paintFieldHint(g, name);
 }
 
 void NamePanel::resized()

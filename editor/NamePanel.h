@@ -14,6 +14,7 @@ public:
     explicit NamePanel(juce::File presetFolder);
 
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     void visibilityChanged() override;
 

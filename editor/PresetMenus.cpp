@@ -11,16 +11,27 @@ const char* groupHeader(char group)
     return group == 'm' ? "VISUALS + METERS" : group == 'v' ? "VISUALS" : "METERS";
 }
 
+// Enough columns for a menu of this many rows to fit under the bar without scrolling: JUCE
+// measures against the whole window, but the menu opens below the bar, and its headers and
+// borders take more than a row.
+int columnsToFit(int rows, int windowHeight)
+{
+    constexpr int kRowHeight = 22, kMargin = 96;
+    const int perColumn = juce::jmax(1, (windowHeight - Bar::kHeight - kMargin) / kRowHeight);
+    return juce::jlimit(1, 6, (rows + perColumn - 1) / perColumn);
+}
+
 // Shows a menu from a bar button; the result arrives only while the button (and the editor
 // with it) exists, and only for a chosen item.
 template <class Handler>
 void showFromBar(juce::LookAndFeel& style, juce::PopupMenu& menu, BarButton& button,
-                 Handler handler)
+                 Handler handler, int columns = 1)
 {
     // The editor's style is not JUCE's default: other windows in the host keep theirs.
     menu.setLookAndFeel(&style);
     juce::Component::SafePointer<BarButton> safe(&button);
-    menu.showMenuAsync(menuOpts(&button),
+    menu.showMenuAsync(menuOpts(&button).withMinimumNumColumns(columns).withMaximumNumColumns(
+                           juce::jmax(3, columns)),
                        [safe, handler](int result)
                        {
                            if (safe != nullptr && result != 0)
@@ -33,13 +44,18 @@ void PresetControl::showPresetMenu()
 {
     using Item = lirn::PresetMenuItem;
     juce::PopupMenu menu;
+    int rows = 0;
     for (int i = 0; i < lirn::kNumPresets; ++i)
     {
         const auto& preset = lirn::kPresets[i];
         if (i == 0 || preset.group != lirn::kPresets[i - 1].group)
+        {
             menu.addSectionHeader(groupHeader(preset.group));
+            ++rows;
+        }
         menu.addItem(lirn::presetMenuId({ Item::Kind::factory, i }), preset.name, true,
                      name == preset.name);
+        ++rows;
     }
     // The entries captured now are the files the chosen item acts on.
     const auto users = userPresets();
@@ -50,12 +66,15 @@ void PresetControl::showPresetMenu()
         menu.addSectionHeader("YOURS");
         for (int i = 0; i < userCount; ++i)
         {
-            const auto& name = users[static_cast<size_t>(i)].name;
-            menu.addItem(lirn::presetMenuId({ Item::Kind::load, i }), name, true, name == name);
+            const auto& userName = users[static_cast<size_t>(i)].name;
+            menu.addItem(lirn::presetMenuId({ Item::Kind::load, i }), userName, true,
+                         userName == name);
         }
     }
     menu.addSeparator();
     menu.addItem(lirn::presetMenuId({ Item::Kind::save, 0 }), "save current as...");
+    // Yours with their header, the separators, save and delete.
+    rows += userCount + (userCount > 0 ? 4 : 2);
     if (userCount > 0)
     {
         juce::PopupMenu remove;
@@ -65,23 +84,25 @@ void PresetControl::showPresetMenu()
         menu.addSubMenu("delete", remove);
     }
 
-    showFromBar(lookAndFeel, menu, bar.presetButton,
-                [this, users, userCount](int result)
-                {
-                    const auto item = lirn::presetMenuItem(result, userCount);
-                    switch (item.kind)
-                    {
-                        case Item::Kind::factory: applyPreset(item.index); break;
-                        case Item::Kind::load:
-                            loadUserPreset(users[static_cast<size_t>(item.index)]);
-                            break;
-                        case Item::Kind::remove:
-                            deleteUserPreset(users[static_cast<size_t>(item.index)]);
-                            break;
-                        case Item::Kind::save: savePresetAs(); break;
-                        case Item::Kind::none: break;
-                    }
-                });
+    showFromBar(
+        lookAndFeel, menu, bar.presetButton,
+        [this, users, userCount](int result)
+        {
+            const auto item = lirn::presetMenuItem(result, userCount);
+            switch (item.kind)
+            {
+                case Item::Kind::factory: applyPreset(item.index); break;
+                case Item::Kind::load:
+                    loadUserPreset(users[static_cast<size_t>(item.index)]);
+                    break;
+                case Item::Kind::remove:
+                    deleteUserPreset(users[static_cast<size_t>(item.index)]);
+                    break;
+                case Item::Kind::save: savePresetAs(); break;
+                case Item::Kind::none: break;
+            }
+        },
+        columnsToFit(rows, window.getHeight()));
 }
 
 void PresetControl::showLayoutMenu()
