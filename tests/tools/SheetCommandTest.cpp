@@ -105,10 +105,10 @@ TEST(SheetCommand, TwelveMomentsSpreadOverTheRange)
         const char* lit; // one letter a still, in reading order: '-' silent, 'x' playing
     };
     const Case cases[] = {
-        { "", "------xxxxxx" },                   // the whole file
-        { "--start 3", "xxxxxxxxxxxx" },          // to the end
-        { "--dur 3", "------------" },            // from the start
-        { "--start 2 --dur 20", "---xxxxxxxxx" }, // cut at the end of the file
+        { "", "------xxxxxx" },                    // the whole file
+        { "--start 3", "xxxxxxxxxxxx" },           // to the end
+        { "--dur 3", "------------" },             // from the start
+        { "--start 2 --dur 1e9", "---xxxxxxxxx" }, // cut at the end of the file
     };
     const auto grid = sheetGrid(12, kStillW, kStillH);
     for (const auto& c : cases)

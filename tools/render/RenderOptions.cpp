@@ -25,6 +25,9 @@ const char* const kEveryPresetsOwn[] = { "--tiles", "--layout", "--palette", "--
 // preset in memory (46 stills of 1080 x 1080 are 215 MB).
 constexpr int kStillReduction = 3;
 constexpr int kMinStillSide = 64, kMaxStillSide = 1080;
+// A sheet's range ends with the file, so a --dur longer than a film could hold asks for no more
+// than the rest of the file: it is cut to a day before the film's checks see it.
+constexpr double kLongestSheetRange = 24.0 * 3600.0;
 
 Parsed fail(ArgumentStatus status, juce::String message)
 {
@@ -160,6 +163,8 @@ Parsed parseArguments(const juce::StringArray& args)
         request.width = w;
         request.height = h;
     }
+    if (sheet)
+        request.dur = std::min(request.dur, kLongestSheetRange);
     juce::String why;
     if (! checkOfflineRequest(request, o.film, why))
         return fail(ArgumentStatus::usage, why);
@@ -185,6 +190,7 @@ Parsed parseArguments(const juce::StringArray& args)
         if (juce::String bad; ! parseTileIds(tiles, o.tiles, bad))
             return fail(ArgumentStatus::usage, bad);
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
+        o.presetName = {};
     }
     else if (preset.isEmpty())
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
@@ -194,6 +200,7 @@ Parsed parseArguments(const juce::StringArray& args)
             return fail(ArgumentStatus::usage,
                         "--layout must be 0 to " + juce::String(kNumLayouts - 1));
         o.layout = layout;
+        o.presetName = {};
     }
     if (palette != -1)
     {

@@ -23,7 +23,9 @@ juce::String lookName(const Options& o)
     juce::StringArray ids;
     for (const int id : o.tiles)
         ids.add(juce::String(id));
-    const auto look = o.presetName.isNotEmpty() ? o.presetName : "tiles " + ids.joinIntoString(",");
+    const auto look = o.presetName.isNotEmpty() ? o.presetName
+                                                : "tiles " + ids.joinIntoString(",") + kDot +
+                                                      kLayouts[clampLayoutIndex(o.layout)].name;
     return look + kDot + paletteAt(o.palette).name;
 }
 } // namespace
