@@ -1,7 +1,8 @@
 // lirn-render on a minute of music-like audio: a 1080 x 1920 film at 30 frames/s of "3 x 3"
 // with nine contents, its speed as times real time, frames written against frames rendered and
 // its peak memory; and, in the same run, FFmpeg's showcqt filter filming the same audio at the
-// same size with x264 at the veryfast preset. Prints; judges nothing.
+// same size with x264 at the veryfast preset; then its contact sheets of the same audio, every
+// factory preset at one moment and one look at twelve moments. Prints; judges nothing.
 #include "BenchMusic.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -149,6 +150,19 @@ int main(int argc, char** argv)
                 cqt.status, cqt.seconds, seconds / cqt.seconds, videoFrames(theirs),
                 cqt.peakKiB / 1024.0);
     std::printf("  lirn-render takes %.2f times showcqt's time\n", lirn.seconds / cqt.seconds);
+
+    const auto sheet = dir.getChildFile("sheet.png").getFullPathName();
+    const juce::StringArray sheets[] = { { "--preset", "all" }, { "--tiles", kTiles } };
+    for (const auto& look : sheets)
+    {
+        auto args = juce::StringArray { LIRN_RENDER_PATH, "--input", music.getFullPathName(),
+                                        "--sheet", sheet };
+        args.addArray(look);
+        const auto timed = run(args, true);
+        std::printf("  lirn-render --sheet %s: exit %d, %.1f s, peak memory %.0f MiB\n",
+                    look.joinIntoString(" ").toRawUTF8(), timed.status, timed.seconds,
+                    timed.peakKiB / 1024.0);
+    }
     dir.deleteRecursively();
     return lirn.status == 0 ? 0 : 1;
 }
