@@ -162,7 +162,9 @@ OverlayLayout overlayLayout(int templateIndex, int w, int h)
             }
             else
             {
-                const float a = 0.58f * fw;
+                // The card gives way on a square frame, so that the artist line under the title
+                // still ends inside the frame.
+                const float a = std::min(0.58f * fw, 0.745f * fh - 0.23f * fw);
                 l.card = { (fw - a) / 2.0f, 0.17f * fh, a, a };
                 l.title = { 0.08f * fw, 0.17f * fh + a + 0.035f * fh, 0.84f * fw, 0.17f * fw };
                 l.titleSize = 0.062f * fw;

@@ -42,7 +42,7 @@ TEST(FilmOverlay, CoverCardsSitWhereTheFilmShapeSays)
     } cases[] = {
         { 1920, 1080, 153.6f, 291.6f, 496.8f },
         { 1080, 1920, 226.8f, 326.4f, 626.4f },
-        { 1080, 1080, 226.8f, 183.6f, 626.4f },
+        { 1080, 1080, 261.9f, 183.6f, 556.2f },
     };
     for (const auto& c : cases)
     {
@@ -59,6 +59,23 @@ TEST(FilmOverlay, CoverCardsSitWhereTheFilmShapeSays)
     EXPECT_NEAR(lirn::overlayLayout(2, 1080, 1920).shade.getHeight(), 0.3f * 1920, 0.01f);
     EXPECT_TRUE(lirn::overlayLayout(3, 1080, 1920).card.isEmpty());
     EXPECT_TRUE(lirn::overlayLayout(7, 1080, 1920).title.isEmpty());
+}
+
+// Whatever the shape, the card, the title, the artist line and the shade stay in the frame.
+TEST(FilmOverlay, EveryElementStaysInsideTheFrame)
+{
+    for (const auto& size : { juce::Point<int>(1920, 1080), juce::Point<int>(1080, 1920),
+                              juce::Point<int>(1080, 1080), juce::Point<int>(2000, 1200) })
+        for (int templateIndex = 1; templateIndex <= 3; ++templateIndex)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << size.x << "x" << size.y << " template " << templateIndex);
+            const juce::Rectangle<float> frame(0.0f, 0.0f, static_cast<float>(size.x),
+                                               static_cast<float>(size.y));
+            const auto layout = lirn::overlayLayout(templateIndex, size.x, size.y);
+            for (const auto& r : { layout.card, layout.title, layout.artist, layout.shade })
+                EXPECT_TRUE(r.isEmpty() || frame.contains(r)) << r.toString();
+        }
 }
 
 TEST(FilmOverlay, JustTheVisualsDrawsNothingOrOnlyTheMark)
