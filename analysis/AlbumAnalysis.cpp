@@ -57,6 +57,9 @@ FileAnalysis albumOf(const std::vector<const FileAnalysis*>& items)
     }
     album.integratedLufs = integratedLoudness(gated, gateSum, gateCount);
     album.lraLu = loudnessRange(range, rangeSum);
+    const auto bounds = loudnessRangeBounds(range, rangeSum);
+    album.lraLowLufs = static_cast<float>(bounds.low);
+    album.lraHighLufs = static_cast<float>(bounds.high);
     album.plrDb =
         album.integratedLufs > kAbsent ? album.truePeakMaxDbtp - album.integratedLufs : -120.0f;
     return album;

@@ -78,6 +78,9 @@ FileAnalysis ProgrammeMeter::finish()
     r.integratedLufs = meters->integrated;
     // The live range is refreshed every tenth event; a file's takes every event.
     r.lraLu = loudnessRangeNow(*meters);
+    const auto bounds = loudnessRangeBounds(meters->lraValues, meters->lraPowerSum);
+    r.lraLowLufs = static_cast<float>(bounds.low);
+    r.lraHighLufs = static_cast<float>(bounds.high);
     r.momentaryMaxLufs = meters->momentaryMax;
     r.shortTermMaxLufs = meters->shortTermMax;
     // The last, unfinished 100 ms block has no block peak; its call peaks count.

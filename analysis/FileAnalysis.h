@@ -21,6 +21,7 @@ struct FileAnalysis
 
     float integratedLufs = -120.0f;
     float lraLu = 0.0f;
+    float lraLowLufs = -120.0f, lraHighLufs = -120.0f; // the range's percentiles; -120 for none
     float momentaryMaxLufs = -120.0f;
     float shortTermMaxLufs = -120.0f;
     float truePeakMaxDbtp = -120.0f;

@@ -139,16 +139,16 @@ float integratedLoudness(const LoudnessSet& gated, double gateSum, int64_t gateC
     return static_cast<float>(10.0 * std::log10(kept.power / n));
 }
 
-float loudnessRange(const LoudnessSet& values, double powerSum)
+RangeBounds loudnessRangeBounds(const LoudnessSet& values, double powerSum)
 {
     if (values.size() < 2)
-        return 0.0f;
+        return {};
     const double mean = powerSum / static_cast<double>(values.size());
     const double relativeGate = mean <= 1e-24 ? -140.0 : 10.0 * std::log10(mean) - 20.0;
     // The values strictly above the gate are the ordered set's top n.
     const int64_t n = values.above(relativeGate).count;
     if (n < 2)
-        return 0.0f;
+        return {};
     const int64_t first = values.size() - n;
     const auto quantile = [&values, first, n](double q)
     {
@@ -160,7 +160,13 @@ float loudnessRange(const LoudnessSet& values, double powerSum)
         const double f = position - static_cast<double>(i);
         return low + (values.nth(first + i + 1) - low) * f;
     };
-    return static_cast<float>(quantile(0.95) - quantile(0.10));
+    return { quantile(0.10), quantile(0.95) };
+}
+
+float loudnessRange(const LoudnessSet& values, double powerSum)
+{
+    const auto b = loudnessRangeBounds(values, powerSum);
+    return static_cast<float>(b.high - b.low);
 }
 
 float loudnessRangeNow(const MeterData& m)

@@ -35,4 +35,12 @@ float integratedLoudness(const LoudnessSet& gated, double gateSum, int64_t gateC
     relative gate, given the values above the absolute gate and their power sum. */
 float loudnessRange(const LoudnessSet& values, double powerSum);
 
+/** The two percentiles the loudness range spans, in LUFS, low first; both -120 when there is no
+    range (fewer than two values above the gates). */
+struct RangeBounds
+{
+    double low = -120.0, high = -120.0;
+};
+RangeBounds loudnessRangeBounds(const LoudnessSet& values, double powerSum);
+
 } // namespace lirn

@@ -5,7 +5,10 @@
 #include "AnalyzeReport.h"
 #include "AudioFileOpen.h"
 #include "ExitStatus.h"
+#include "LoudnessPlot.h"
+#include "OutputFile.h"
 #include "ParallelAnalysis.h"
+#include "PngFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -82,6 +85,40 @@ bool write(const juce::String& text)
     return true;
 }
 
+int complain(int status, const juce::String& message)
+{
+    std::fprintf(stderr, "lirn-analyze: %s\n", message.toRawUTF8());
+    return status;
+}
+
+// The report of the measured files (null entries failed), as one file's or the album's.
+int plotReport(const Options& o, const std::vector<FileAnalysis>& measured,
+               const FileAnalysis* album)
+{
+    PlotRequest request;
+    request.width = o.width;
+    request.height = o.height;
+    request.palette = o.palette;
+    request.targetName = o.targetName;
+    request.targetLufs = o.targetLufs;
+    for (size_t i = 0; i < measured.size(); ++i)
+        if (measured[i].ok)
+            request.strips.push_back(
+                { fileFromArgument(o.files[static_cast<int>(i)]).getFileName(), &measured[i] });
+    if (request.strips.empty())
+        return 0; // every file failed, and said so
+    request.headline = album != nullptr ? album : request.strips[0].figures;
+    request.title = album != nullptr ? "Album, " + juce::String(request.strips.size()) + " files"
+                                     : request.strips[0].name;
+    juce::Image picture;
+    juce::String error;
+    if (! drawLoudnessReport(request, picture, error))
+        return complain(lirn::tools::kExitFailure, "cannot draw the report: " + error);
+    if (! lirn::tools::writePngFile(picture, fileFromArgument(o.plot), error))
+        return complain(lirn::tools::kExitBadInput, o.plot + ": " + error);
+    return 0;
+}
+
 int writeError()
 {
     std::fprintf(stderr, "lirn-analyze: cannot write the figures: %s\n",
@@ -102,10 +139,7 @@ int main(int argc, char* argv[])
         status >= 0)
         return status == 0 && std::fflush(stdout) != 0 ? lirn::tools::kExitFailure : status;
     if (parsed.status == lirn::tools::ArgumentStatus::badValue)
-    {
-        std::fprintf(stderr, "lirn-analyze: %s\n", parsed.message.toRawUTF8());
-        return lirn::tools::kExitBadInput;
-    }
+        return complain(lirn::tools::kExitBadInput, parsed.message);
     const auto& o = parsed.options;
 
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -113,8 +147,17 @@ int main(int argc, char* argv[])
     for (const auto& name : o.files)
         files.push_back(fileFromArgument(name));
 
+    // The picture's file is checked before the work, and again when it is written.
+    if (o.plot.isNotEmpty())
+        for (const auto& input : files)
+            if (const auto why = lirn::tools::whyNotReplaceable(fileFromArgument(o.plot),
+                                                                input.getFullPathName());
+                why.isNotEmpty())
+                return complain(lirn::tools::kExitBadInput, o.plot + ": " + why);
+
     Progress progress(files.size());
-    std::vector<FileAnalysis> measured(o.album ? files.size() : 0);
+    const bool keep = o.album || o.plot.isNotEmpty();
+    std::vector<FileAnalysis> measured(keep ? files.size() : 0);
     bool anyFailed = false, written = true;
     if (o.format == Format::csv)
         written = write(csvHeader());
@@ -136,13 +179,14 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "lirn-analyze: %s: %s\n", name.toRawUTF8(), note.toRawUTF8());
             const bool spaced = o.format == Format::text && i > 0;
             written = written && write((spaced ? "\n" : "") + report(o.format, { name, &r, 0 }));
-            if (o.album)
+            if (keep)
                 measured[i] = std::move(r);
             return written;
         },
         [&](size_t done, double seconds) { progress.update(done, seconds); });
     progress.clear();
 
+    FileAnalysis album;
     if (written && o.album)
     {
         std::vector<const FileAnalysis*> items;
@@ -151,7 +195,7 @@ int main(int argc, char* argv[])
                 items.push_back(&r);
         if (! items.empty())
         {
-            const auto album = albumOf(items);
+            album = albumOf(items);
             const ReportRow row { {}, &album, static_cast<int>(items.size()) };
             written = write((o.format == Format::text ? "\n" : "") + report(o.format, row));
         }
@@ -159,5 +203,8 @@ int main(int argc, char* argv[])
     // A full disk or a closed pipe shows only here; the figures did not arrive.
     if (! written || std::fflush(stdout) != 0 || std::ferror(stdout))
         return writeError();
+    if (o.plot.isNotEmpty())
+        if (const int status = plotReport(o, measured, album.ok ? &album : nullptr); status != 0)
+            return status;
     return anyFailed ? lirn::tools::kExitBadInput : 0;
 }
