@@ -98,7 +98,7 @@ void V_Cardio::draw(Ctx& ctx)
     clearLine();
     for (int k = 0; k < trace.size(); ++k)
         add(ctx.x + margin + static_cast<float>(k) * step, base - 0.34f * ctx.h * trace[k]);
-    strokeOne(g, colour(ctx, 0.5f), 0.85f, 1.4f * ctx.lineWeight, false);
+    strokeOne(g, colour(ctx, 0.5f), 0.85f * crowdedAlpha(step), 1.4f * ctx.lineWeight, false);
     const int last = trace.size() - 1;
     g.dot(ctx.x + margin + static_cast<float>(last) * step, base - 0.34f * ctx.h * trace.back(),
           2.5f, colour(ctx, 0.9f), 0.9f);

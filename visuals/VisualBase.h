@@ -3,6 +3,7 @@
 #include "Content.h"
 #include "Gfx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,16 @@ constexpr float kTwoPi = 6.2831853f;
 inline float advancePhase(float phase, float step, float period = kTwoPi)
 {
     return std::fmod(phase + step, period);
+}
+
+/** Below this step across between a line's points, its back-and-forth strokes overlap. */
+constexpr float kDenseStepPx = 1.5f;
+
+/** The share of its alpha a zigzag line keeps with its points `step` pixels apart across: where
+    they crowd, their overlapping strokes add up to what one line shows, not to white. */
+inline float crowdedAlpha(float step)
+{
+    return std::clamp(step / kDenseStepPx, 0.0f, 1.0f);
 }
 
 /** Palette colour at u for the tile's palette. */

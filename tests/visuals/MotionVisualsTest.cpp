@@ -184,3 +184,44 @@ TEST(MotionVisuals, NebulaDotsStayEvenlySpreadWithoutSeamsAtTheWrap)
         EXPECT_LT(static_cast<float>(column), 1.5f * mean * kRows) << "edge column " << side;
     }
 }
+
+TEST(CrowdedLines, ZigzagsInANarrowTileAddUpToALineNotToWhite)
+{
+    auto* session = glSession();
+    ASSERT_NE(session, nullptr);
+    // Cardio's ring-down and trail's true-peak history, 180 px wide: several strokes a pixel.
+    for (int id : { 27, 38 })
+    {
+        SCOPED_TRACE(nameOf(id));
+        auto v = lirn::createContent(id);
+        VisualHarness h;
+        h.palette = &lirn::paletteAt(0); // candy: pale, the first to glow white
+        h.x = 0;
+        h.y = 0;
+        h.w = 180;
+        h.h = 320;
+        for (int i = 0; i < 600; ++i)
+        {
+            lirn::HistEvent e;
+            e.truePeakDb = i % 5 == 0 ? -2.0f : -12.0f - static_cast<float>(i % 3); // a beat
+            h.meters.history.push_back(e);
+        }
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            drumFrame(h.features, frame);
+            h.frame(*v, kDt);
+        }
+        builtGfx().beginScene(kGlWidth, kGlHeight);
+        lirn::Gfx& g = h.frame(*v, kDt);
+        g.endScene(*h.palette, 1.05f, 0, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
+        const auto image = session->readFrame();
+        int white = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 180; ++x)
+            {
+                const auto p = pixelAt(image, x, y);
+                white += std::min({ p.r, p.g, p.b }) >= 250 ? 1 : 0;
+            }
+        EXPECT_LT(white, 0.02 * 180 * 320) << "of the tile's pixels pure white";
+    }
+}
