@@ -14,6 +14,8 @@ namespace lirn
 namespace
 {
 constexpr float kPi = 3.14159265f;
+// Topo's cells narrower than this crowd its five levels' lines.
+constexpr float kOpenCellPx = 6.0f;
 
 float fraction(int i, int n)
 {
@@ -198,8 +200,10 @@ void V_Contour::drawLevel(Ctx& ctx, float level)
     const float gm = 0.05f * tileCentre(ctx).m;
     const int N = rows.size();
     const RGB c = colour(ctx, level);
-    const float alpha = 0.65f * level + 0.25f;
-    auto colX = [&](int i) { return ctx.x + gm + static_cast<float>(i) * (ctx.w - 2 * gm) / 55; };
+    const float cellW = (ctx.w - 2 * gm) / 55;
+    // In a narrow tile the levels' lines crowd into cells a few pixels wide.
+    const float alpha = (0.65f * level + 0.25f) * std::min(cellW / kOpenCellPx, 1.0f);
+    auto colX = [&](int i) { return ctx.x + gm + static_cast<float>(i) * cellW; };
     auto rowY = [&](int j)
     { return ctx.y + gm + static_cast<float>(j + 36 - N) * (ctx.h - 2 * gm) / 35; };
     auto cross = [level](float a, float b) { return (level - a) / (b - a + 1e-6f); };

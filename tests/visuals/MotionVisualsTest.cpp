@@ -189,8 +189,9 @@ TEST(CrowdedLines, ZigzagsInANarrowTileAddUpToALineNotToWhite)
 {
     auto* session = glSession();
     ASSERT_NE(session, nullptr);
-    // Cardio's ring-down and trail's true-peak history, 180 px wide: several strokes a pixel.
-    for (int id : { 27, 38 })
+    // Cardio's ring-down, topo's contours and trail's true-peak history, 180 px wide: several
+    // strokes a pixel.
+    for (int id : { 27, 15, 38 })
     {
         SCOPED_TRACE(nameOf(id));
         auto v = lirn::createContent(id);
