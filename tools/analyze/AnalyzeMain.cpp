@@ -8,6 +8,7 @@
 #include "LoudnessPlot.h"
 #include "OutputFile.h"
 #include "ParallelAnalysis.h"
+#include "PlotScale.h"
 #include "PngFile.h"
 
 #include <juce_events/juce_events.h>
@@ -27,12 +28,6 @@ using namespace lirn::analyze;
 // The progress line waits this long, so a quick run never flickers one.
 constexpr double kProgressDelaySeconds = 0.3;
 
-juce::String minutesAndSeconds(double seconds)
-{
-    const auto s = static_cast<int64_t>(seconds);
-    return juce::String(s / 60) + ":" + juce::String(s % 60).paddedLeft('0', 2);
-}
-
 /** One line on a terminal's standard error, rewritten in place; nothing when it is no terminal. */
 class Progress
 {
@@ -45,7 +40,7 @@ public:
             juce::Time::getMillisecondCounterHiRes() - start < kProgressDelaySeconds * 1000.0)
             return;
         std::fprintf(stderr, "\r\033[K%zu of %zu files, %s of audio measured", done, total,
-                     minutesAndSeconds(seconds).toRawUTF8());
+                     clockText(seconds, 1.0).toRawUTF8());
         std::fflush(stderr);
         onScreen = true;
     }

@@ -47,13 +47,14 @@ const char* usageText()
            "  measures each audio file (WAV, AIFF, FLAC, Ogg, MP3, ...) as LIRN's meters do:\n"
            "  integrated loudness, loudness range, loudness and peak maxima, PLR, clip and\n"
            "  true-peak-over counts; files are measured side by side, reported in order.\n"
-           "  --json     one JSON object per line, --csv a header and one row per file\n"
-           "  --album    then the figures of all files as one programme\n"
-           "  --plot     draws the loudness over time of one file (or, with --album, of all)\n"
-           "             as a PNG, 1600x900 unless --size says; --palette 0 to 13;\n"
-           "  --target   spotify, apple-music, youtube, amazon-music, tidal, deezer, club,\n"
-           "             broadcast-r128, none, or a level in LUFS such as -16 (default spotify)\n"
-           "  exit status: 0 measured, 1 cannot write, 2 a file or value is unusable, 64 usage\n";
+           "  --json     one JSON object per line; --csv a header and one row per file\n"
+           "  --album    then the figures of all the files as one programme\n"
+           "  --plot     draws the loudness over time as a PNG: of one file, or with --album\n"
+           "             of every file; 1600x900 unless --size says, palette 0 to 13\n"
+           "  --target   spotify (default), apple-music, youtube, amazon-music, tidal, deezer,\n"
+           "             club, broadcast-r128, none, or a level from -60 to -1 LUFS\n"
+           "  exit status: 0 measured, 1 cannot write or draw, 2 a file or value is unusable,\n"
+           "  64 usage\n";
 }
 
 Parsed parseArguments(const juce::StringArray& args)
