@@ -54,6 +54,8 @@ private:
     /** Sets the processor's film look and keeps it in the state tree. */
     void storeLook(const LirnProcessor::FilmLook& look);
     void startOfflineFilm();
+    /** Has the tiles of a film of this size leave the look's strip its band. */
+    void keepStripClear(int width, int height);
     void startFromEnvironment();
 
     juce::Component& window;

@@ -79,6 +79,9 @@ void FilmControl::startFilm(int format)
         return;
     }
     const double scale = glContext.getRenderingScale();
+    const auto size = lirn::filmSizeFor(format, static_cast<int>(window.getWidth() * scale),
+                                        static_cast<int>(window.getHeight() * scale));
+    keepStripClear(size.x / 2 * 2, size.y / 2 * 2);
     const auto artworkError = session.request(format, static_cast<int>(window.getWidth() * scale),
                                               static_cast<int>(window.getHeight() * scale),
                                               lirn::paletteAt(canvas.paletteIndex.load()));
@@ -88,6 +91,12 @@ void FilmControl::startFilm(int format)
         storeLook(processor.copyFilmLook());
         bar.flash(artworkError + ", filming without it", 5.0);
     }
+}
+
+void FilmControl::keepStripClear(int width, int height)
+{
+    const auto layout = lirn::overlayLayout(processor.copyFilmLook().templateIndex, width, height);
+    canvas.filmTilesClear = juce::roundToInt(layout.tilesClear);
 }
 
 void FilmControl::showMenu()

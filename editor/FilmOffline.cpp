@@ -34,6 +34,7 @@ void FilmControl::startOfflineFilm()
     std::vector<unsigned char> overlay;
     if (! job.done.load())
     {
+        keepStripClear(job.width, job.height);
         juce::String artworkError;
         const auto image =
             lirn::paintFilmOverlay(job.width, job.height, session.overlayLook(artworkError),

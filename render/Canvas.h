@@ -64,6 +64,8 @@ public:
     std::atomic<int> paletteIndex { 0 };
     std::atomic<int> layoutIndex { 9 };
     std::atomic<int> topInset { 34 };
+    /** Film pixels at the bottom that the tiles leave to the film's overlay (its strip). */
+    std::atomic<int> filmTilesClear { 0 };
     std::atomic<int> targetIndex { 0 };
     std::atomic<float> glow { 1.05f };
     std::atomic<float> speed { 1.0f };

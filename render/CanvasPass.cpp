@@ -72,7 +72,8 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
 
     const Layout& layout = kLayouts[clampLayoutIndex(layoutIndex.load())];
     const float fw = static_cast<float>(width), areaTop = static_cast<float>(top);
-    const float areaH = static_cast<float>(height - top);
+    const int clear = film ? std::clamp(filmTilesClear.load(), 0, (height - top) / 2) : 0;
+    const float areaH = static_cast<float>(height - top - clear);
     tileRects.clear();
     for (int i = 0; i < layout.count; ++i)
         tileRects.push_back(placeTile(layout, i, 0.0f, areaTop, fw, areaH));

@@ -145,6 +145,7 @@ OverlayLayout overlayLayout(int templateIndex, int w, int h)
             l.titleSize = 0.052f * u;
             l.artist = { x, l.card.getY() + 0.66f * a, width, 0.3f * a };
             l.artistSize = 0.03f * u;
+            l.tilesClear = fh - l.card.getY() + 0.035f * u;
             break;
         }
         case kCoverCard:

@@ -34,6 +34,9 @@ struct OverlayLayout
     juce::Rectangle<float> title, artist;
     float titleSize = 0.0f, artistSize = 0.0f;
     bool centred = false;
+    /** The band at the bottom that the tiles leave clear, so that the overlay's text and the
+        figures of the tiles never lie over each other. */
+    float tilesClear = 0.0f;
 };
 
 /** The layout of a template; templates outside 1..3 have only the mark. */

@@ -62,6 +62,7 @@ TEST(FilmOverlay, CoverCardsSitWhereTheFilmShapeSays)
 }
 
 // Whatever the shape, the card, the title, the artist line and the shade stay in the frame.
+// The strip's card and text lie in the band the tiles leave clear.
 TEST(FilmOverlay, EveryElementStaysInsideTheFrame)
 {
     for (const auto& size : { juce::Point<int>(1920, 1080), juce::Point<int>(1080, 1920),
@@ -75,6 +76,14 @@ TEST(FilmOverlay, EveryElementStaysInsideTheFrame)
             const auto layout = lirn::overlayLayout(templateIndex, size.x, size.y);
             for (const auto& r : { layout.card, layout.title, layout.artist, layout.shade })
                 EXPECT_TRUE(r.isEmpty() || frame.contains(r)) << r.toString();
+            // Only the strip has the tiles leave it a band, and its card and text lie in it.
+            const auto band = frame.withTop(frame.getBottom() - layout.tilesClear);
+            EXPECT_EQ(layout.tilesClear > 0.0f, templateIndex == 2);
+            if (templateIndex == 2)
+            {
+                for (const auto& r : { layout.card, layout.title, layout.artist })
+                    EXPECT_TRUE(band.contains(r)) << r.toString();
+            }
         }
 }
 
