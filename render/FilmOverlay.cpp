@@ -78,6 +78,21 @@ void drawCard(juce::Graphics& g, juce::Rectangle<float> r, float u, const Overla
     g.drawRoundedRectangle(r, k, std::max(0.0015f * u, 1.0f));
 }
 
+// A title is one run of text: a newline or another control character would break it into
+// lines that run into the artist's, so each becomes a space.
+juce::String oneLine(const juce::String& text)
+{
+    juce::String out;
+    out.preallocateBytes(text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        out += control ? static_cast<juce::juce_wchar>(' ') : c;
+    }
+    return out;
+}
+
 void drawTexts(juce::Graphics& g, const OverlayLayout& layout, const OverlayLook& look)
 {
     const auto align =
@@ -86,13 +101,13 @@ void drawTexts(juce::Graphics& g, const OverlayLayout& layout, const OverlayLook
     {
         g.setColour(juce::Colours::white);
         g.setFont(juce::Font(layout.titleSize, juce::Font::bold));
-        g.drawFittedText(look.title, layout.title.toNearestInt(), align, 2, 0.8f);
+        g.drawFittedText(oneLine(look.title), layout.title.toNearestInt(), align, 2, 0.8f);
     }
     if (look.artist.isNotEmpty())
     {
         g.setColour(kSoftWhite);
         g.setFont(juce::Font(layout.artistSize, juce::Font::plain));
-        g.drawFittedText(look.artist, layout.artist.toNearestInt(), align, 1, 0.8f);
+        g.drawFittedText(oneLine(look.artist), layout.artist.toNearestInt(), align, 1, 0.8f);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using lirn::OverlayLook;
 
 namespace
@@ -85,6 +87,34 @@ TEST(FilmOverlay, EveryElementStaysInsideTheFrame)
                     EXPECT_TRUE(band.contains(r)) << r.toString();
             }
         }
+}
+
+// A newline or another control character in a title or an artist is drawn as a space, so the
+// text stays on its own lines.
+TEST(FilmOverlay, ControlCharactersInTextsAreSpaces)
+{
+    const auto frame = [](const juce::String& title, const juce::String& artist)
+    {
+        OverlayLook look;
+        look.templateIndex = 2;
+        look.title = title;
+        look.artist = artist;
+        return lirn::straightRgba(lirn::paintFilmOverlay(540, 960, look, palette()));
+    };
+    const auto plain = frame("Night Drive", "Ana Lind");
+    for (const auto& [title, artist] :
+         { std::pair<juce::String, juce::String> { "Night\nDrive", "Ana\nLind" },
+           { "Night\rDrive", "Ana\tLind" },
+           { "Night\x1b"
+             "Drive",
+             "Ana\x7f"
+             "Lind" },
+           { juce::String::fromUTF8("Night\u2028Drive"),
+             juce::String::fromUTF8("Ana\xc2\x85Lind") } })
+    {
+        SCOPED_TRACE(title.quoted().toStdString());
+        EXPECT_TRUE(frame(title, artist) == plain);
+    }
 }
 
 TEST(FilmOverlay, JustTheVisualsDrawsNothingOrOnlyTheMark)
