@@ -105,9 +105,8 @@ protected:
         missing = musicToolsMissing();
         if (missing.isNotEmpty())
             return;
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getChildFile("lirn-analyze-many")
-                     .getNonexistentSibling();
+        // A random name: the suite's tests run side by side in programs of their own.
+        folder = juce::File::createTempFile("lirn-analyze-many");
         folder.createDirectory();
         // A loud song, a quiet one at another rate, and speech: an album whose pooled figures
         // differ from any average of its items'.
