@@ -1,5 +1,7 @@
 #include "FilmOverlay.h"
 
+#include "TextOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,13 +103,15 @@ void drawTexts(juce::Graphics& g, const OverlayLayout& layout, const OverlayLook
     {
         g.setColour(juce::Colours::white);
         g.setFont(juce::Font(layout.titleSize, juce::Font::bold));
-        g.drawFittedText(oneLine(look.title), layout.title.toNearestInt(), align, 2, 0.8f);
+        g.drawFittedText(visualOrder(oneLine(look.title)), layout.title.toNearestInt(), align, 2,
+                         0.8f);
     }
     if (look.artist.isNotEmpty())
     {
         g.setColour(kSoftWhite);
         g.setFont(juce::Font(layout.artistSize, juce::Font::plain));
-        g.drawFittedText(oneLine(look.artist), layout.artist.toNearestInt(), align, 1, 0.8f);
+        g.drawFittedText(visualOrder(oneLine(look.artist)), layout.artist.toNearestInt(), align, 1,
+                         0.8f);
     }
 }
 
