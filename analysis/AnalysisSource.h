@@ -26,6 +26,17 @@ struct HostReadings
     {
         return { bpm.load(), ppq.load(), playing.load(), bpmKnown.load() };
     }
+
+    /** A film's own clock, `seconds` after its beat 0: playing at the given tempo, or stopped at
+        120 bpm and unknown when it has none (0). */
+    void setFilmClock(double tempo, double seconds)
+    {
+        const bool timed = tempo > 0.0;
+        bpm.store(timed ? tempo : 120.0);
+        bpmKnown.store(timed);
+        playing.store(timed);
+        ppq.store(timed ? seconds * tempo / 60.0 : 0.0);
+    }
 };
 
 /** What a canvas measures from, borrowed from its owner: the processor, a tool or a test. */

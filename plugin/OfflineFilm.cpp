@@ -10,7 +10,6 @@ namespace
 constexpr int kBlockSize = 512;
 // Features are handed the frame time plus this, so their clock is above 0 from the first frame.
 constexpr double kClockOffset = 100.0;
-constexpr double kUntimedBpm = 120.0;
 constexpr auto kWriterPoll = std::chrono::milliseconds(5);
 } // namespace
 
@@ -62,11 +61,7 @@ bool OfflineFilm::beginFrame()
 
 void OfflineFilm::setTransport(double t)
 {
-    const bool timed = job.bpm > 0.0;
-    host.bpm.store(timed ? job.bpm : kUntimedBpm);
-    host.bpmKnown.store(timed);
-    host.playing.store(timed);
-    host.ppq.store(timed ? (t - job.beat0) * job.bpm / 60.0 : 0.0);
+    host.setFilmClock(job.bpm, t - job.beat0);
 }
 
 void OfflineFilm::feed(int n)

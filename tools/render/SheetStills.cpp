@@ -15,7 +15,6 @@ constexpr double kLeadInSeconds = 1.0;
 constexpr int kBlockSize = 512;
 // The film's clock starts here too, so features never see a time at or below 0.
 constexpr double kClockStart = 100.0;
-constexpr double kUntimedBpm = 120.0;
 } // namespace
 
 SheetStills::SheetStills(const Options& o, HeadlessRenderer& r) : options(o), renderer(r) {}
@@ -48,13 +47,8 @@ void SheetStills::feed(Analyzer& analyzer, int n)
 
 void SheetStills::setTransport(HostReadings& host, double seconds) const
 {
-    const double bpm = options.film.bpm;
-    const bool timed = bpm > 0.0;
-    host.bpm.store(timed ? bpm : kUntimedBpm);
-    host.bpmKnown.store(timed);
-    host.playing.store(timed);
     // Beat 0 is counted from --start, as in a film of the same range.
-    host.ppq.store(timed ? (seconds - options.film.start - options.film.beat0) * bpm / 60.0 : 0.0);
+    host.setFilmClock(options.film.bpm, seconds - options.film.start - options.film.beat0);
 }
 
 StillResult SheetStills::render(const SheetStill& still)
