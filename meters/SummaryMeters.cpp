@@ -357,22 +357,25 @@ void M_Numbers::draw(Ctx& ctx)
 
     NumbersText text;
     numbersText(md, text);
+    // A name too wide for its column gives way to its short form, so neighbours never meet.
     const struct
     {
         const char* name;
+        const char* shortName;
         RGB colour;
-    } items[6] = { { "SHORT TERM LUFS", kText },
-                   { "INTEGRATED LUFS", colourAt(p, 0.5f) },
-                   { "TRUE PEAK dBTP", truePeakColour(md.truePeakMax) },
-                   { "PLR", kText },
-                   { "CORRELATION", correlationColour(md) },
-                   { "LRA", kText } };
+    } items[6] = { { "SHORT TERM LUFS", "SHORT TERM", kText },
+                   { "INTEGRATED LUFS", "INTEGRATED", colourAt(p, 0.5f) },
+                   { "TRUE PEAK dBTP", "TRUE PEAK", truePeakColour(md.truePeakMax) },
+                   { "PLR", "PLR", kText },
+                   { "CORRELATION", "CORR", correlationColour(md) },
+                   { "LRA", "LRA", kText } };
     for (int i = 0; i < 6; ++i)
     {
         const float cx = x + m + (i % grid.columns) * cw;
         const float vy = y + m + (i / grid.columns) * ch + ch / 2 - s / 2;
         figure(ctx, text.value[i], cx, vy, s, items[i].colour, 0.95f);
-        label(ctx, items[i].name, cx, vy - 14 * u, 9 * u, 0.4f);
+        const bool fits = labelWidth(ctx, items[i].name, 9 * u) <= cw - 8 * u;
+        label(ctx, fits ? items[i].name : items[i].shortName, cx, vy - 14 * u, 9 * u, 0.4f);
     }
 }
 

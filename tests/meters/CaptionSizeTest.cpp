@@ -5,10 +5,12 @@
 #include "LiveMeters.h"
 #include "MeterDraw.h"
 #include "MeterRegistry.h"
+#include "SummaryMeters.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -117,5 +119,37 @@ TEST(CaptionSize, ThreeByThreeTilesTakeTheFramesMinimumWithoutTextOverText)
             content->release(g);
         }
     // Later tests draw into the session's own frame size.
+    lirntest::builtGfx().beginScene(lirntest::kGlWidth, lirntest::kGlHeight);
+}
+
+TEST(CaptionSize, NumbersKeepEveryNameAndFigureInsideItsColumn)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    lirntest::LiveMeters live;
+    live.play(lirntest::stereoOf(test::sine(48000, 440, test::gainOf(-14), 3.5), 1, 0.5f));
+    // Two columns in a tall film's narrow tile, where the full names met at the window's sizes.
+    const struct
+    {
+        int frameW, frameH;
+        float w, h;
+    } cases[] = { { 1080, 1920, 360, 580 }, { 1100, 680, 366, 226 }, { 1080, 1920, 540, 640 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " in " << c.frameW);
+        Gfx& g = lirntest::builtGfx();
+        g.beginScene(c.frameW, c.frameH);
+        std::vector<Hit> hits;
+        Ctx ctx = lirntest::meterCtx(g, live.data, hits, 0, 0, c.w, c.h, live.features.get());
+        M_Numbers meter;
+        meter.draw(ctx);
+        const NumbersGrid grid = numbersGrid(c.w, c.h);
+        const float m = 16 * ctx.ui, cw = (c.w - 2 * m) / static_cast<float>(grid.columns);
+        for (const GlyphBox& b : glyphBoxes(g))
+        {
+            const float column = std::floor((b.x0 - m) / cw);
+            EXPECT_LE(b.x1, m + (column + 1) * cw - 6 * ctx.ui)
+                << "a glyph at " << b.x0 << ", " << b.y0 << " runs into the next column";
+        }
+    }
     lirntest::builtGfx().beginScene(lirntest::kGlWidth, lirntest::kGlHeight);
 }
