@@ -150,14 +150,7 @@ void FilmControl::showMenu()
     menu.addItem(kChooseFolder, "Choose folder...");
     menu.addItem(kOpenFolder, "Open films folder");
 
-    menu.setLookAndFeel(&lookAndFeel);
-    juce::Component::SafePointer<BarButton> safe(&bar.filmButton);
-    menu.showMenuAsync(menuOpts(&bar.filmButton),
-                       [this, safe](int result)
-                       {
-                           if (safe != nullptr && result != 0)
-                               applyMenuItem(result);
-                       });
+    showFromBar(lookAndFeel, menu, bar.filmButton, [this](int id) { applyMenuItem(id); });
 }
 
 void FilmControl::applyMenuItem(int id)

@@ -121,3 +121,18 @@ void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button)
     juce::CallOutBox::launchAsynchronously(std::move(panel), button.getBoundsInParent(),
                                            button.getParentComponent());
 }
+
+void showFromBar(juce::LookAndFeel& style, juce::PopupMenu& menu, juce::Component& button,
+                 std::function<void(int)> chosen, int columns)
+{
+    // The editor's style is not JUCE's default: other windows in the host keep theirs.
+    menu.setLookAndFeel(&style);
+    juce::Component::SafePointer<juce::Component> safe(&button);
+    menu.showMenuAsync(menuOpts(&button).withMinimumNumColumns(columns).withMaximumNumColumns(
+                           juce::jmax(3, columns)),
+                       [safe, chosen = std::move(chosen)](int result)
+                       {
+                           if (safe != nullptr && result != 0)
+                               chosen(result);
+                       });
+}

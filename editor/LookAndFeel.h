@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // The bar's colours, shared by the editor shell and every panel.
 inline const juce::Colour kBarBg { 0xFF0B0B0F };
 inline const juce::Colour kBarText { 0xFF9A9AA6 };
@@ -44,6 +46,11 @@ void paintFieldHint(juce::Graphics& g, const juce::TextEditor& field);
 
 /** The common options for a pop-up menu opened from a bar button. */
 juce::PopupMenu::Options menuOpts(juce::Component* target);
+
+/** Shows a menu from a bar button in the given style, in up to `columns` columns; `chosen` gets
+    a chosen item's id, only while the button (and the window with it) exists. */
+void showFromBar(juce::LookAndFeel& style, juce::PopupMenu& menu, juce::Component& button,
+                 std::function<void(int)> chosen, int columns = 1);
 
 /** Shows a panel in a call-out bubble pointing at a bar button, inside the button's window. */
 void showPanel(std::unique_ptr<juce::Component> panel, juce::Component& button);

@@ -20,24 +20,6 @@ int columnsToFit(int rows, int windowHeight)
     const int perColumn = juce::jmax(1, (windowHeight - Bar::kHeight - kMargin) / kRowHeight);
     return juce::jlimit(1, 6, (rows + perColumn - 1) / perColumn);
 }
-
-// Shows a menu from a bar button; the result arrives only while the button (and the editor
-// with it) exists, and only for a chosen item.
-template <class Handler>
-void showFromBar(juce::LookAndFeel& style, juce::PopupMenu& menu, BarButton& button,
-                 Handler handler, int columns = 1)
-{
-    // The editor's style is not JUCE's default: other windows in the host keep theirs.
-    menu.setLookAndFeel(&style);
-    juce::Component::SafePointer<BarButton> safe(&button);
-    menu.showMenuAsync(menuOpts(&button).withMinimumNumColumns(columns).withMaximumNumColumns(
-                           juce::jmax(3, columns)),
-                       [safe, handler](int result)
-                       {
-                           if (safe != nullptr && result != 0)
-                               handler(result);
-                       });
-}
 } // namespace
 
 void PresetControl::showPresetMenu()

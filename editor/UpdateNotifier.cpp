@@ -167,15 +167,8 @@ juce::PopupMenu UpdateNotifier::menu() const
 void UpdateNotifier::showMenu()
 {
     auto shown = menu();
-    shown.setLookAndFeel(&lookAndFeel);
     // The button goes with the editor, and this part with it.
-    juce::Component::SafePointer<BarButton> button(&bar.updateButton);
-    shown.showMenuAsync(menuOpts(&bar.updateButton),
-                        [this, button](int result)
-                        {
-                            if (button != nullptr && result != 0)
-                                applyMenuItem(result);
-                        });
+    showFromBar(lookAndFeel, shown, bar.updateButton, [this](int id) { applyMenuItem(id); });
 }
 
 void UpdateNotifier::applyMenuItem(int id)
