@@ -74,6 +74,54 @@ void TruePeak::reset()
     pos = 0;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+typedef float Float8 __attribute__((vector_size(32)));
+
+// The group loop of process() eight lanes wide, two samples' four phases a vector: each lane
+// adds its taps k = 0..11 in order and the reduction is the four-wide one, so every value is the
+// same. `line` holds the broadcast samples from kTaps - 1 before the first; `c` the taps.
+__attribute__((target("avx2"))) void filterGroupsWide(const simd::Float4* line, int m,
+                                                      const simd::Float4* c, float* peak) noexcept
+{
+    constexpr int kHistory = TruePeak::kTaps - 1;
+    Float8 c8[TruePeak::kTaps];
+    for (int k = 0; k < TruePeak::kTaps; ++k)
+        c8[k] = __builtin_shufflevector(c[k], c[k], 0, 1, 2, 3, 0, 1, 2, 3);
+    for (int g = 0; g < m; g += kGroup)
+    {
+        const simd::Float4* s = line + kHistory + g;
+        Float8 y[kGroup / 2];
+        for (int v = 0; v < kGroup / 2; ++v)
+            y[v] = c8[0] * __builtin_shufflevector(s[2 * v], s[2 * v + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+#pragma GCC unroll 16
+        for (int k = 1; k < TruePeak::kTaps; ++k)
+            for (int v = 0; v < kGroup / 2; ++v)
+                y[v] += c8[k] * __builtin_shufflevector(s[2 * v - k], s[2 * v + 1 - k], 0, 1, 2, 3,
+                                                        4, 5, 6, 7); // samples 2v, 2v + 1
+        for (int v = 0; v < kGroup / 2; v += 2)
+        {
+            const simd::Float4 t =
+                maxAbsOfFour(__builtin_shufflevector(y[v], y[v], 0, 1, 2, 3),
+                             __builtin_shufflevector(y[v], y[v], 4, 5, 6, 7),
+                             __builtin_shufflevector(y[v + 1], y[v + 1], 0, 1, 2, 3),
+                             __builtin_shufflevector(y[v + 1], y[v + 1], 4, 5, 6, 7));
+            std::memcpy(peak + g + 2 * v, &t, sizeof t);
+        }
+    }
+}
+
+// Asked once, before main: the audio thread only reads the answer.
+bool processorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+const bool kWideFilters = processorHasAvx2();
+} // namespace
+#endif
+
 void TruePeak::process(const float* x, int n, float* peak) noexcept
 {
     constexpr int kHistory = kTaps - 1;
@@ -90,30 +138,35 @@ void TruePeak::process(const float* x, int n, float* peak) noexcept
             line[kHistory - k] = simd::splat4(delay[pos + kDelay - k]);
         for (int j = 0; j < m; ++j)
             line[kHistory + j] = simd::splat4(x[i + j]);
-        for (int g = 0; g < m; g += kGroup)
-        {
-            // Tap-major over the group, so kGroup independent sums advance side by side; each
-            // still adds its taps k = 0..11 in order.
-            const simd::Float4* s = line + kHistory + g;
-            simd::Float4 y[kGroup];
-            for (int u = 0; u < kGroup; ++u)
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (kWideFilters)
+            filterGroupsWide(line, m, c, peak + i);
+        else
+#endif
+            for (int g = 0; g < m; g += kGroup)
             {
-                y[u] = c[0] * s[u];
-                simd::pin(y[u]);
-            }
-#pragma GCC unroll 16
-            for (int k = 1; k < kTaps; ++k)
+                // Tap-major over the group, so kGroup independent sums advance side by side; each
+                // still adds its taps k = 0..11 in order.
+                const simd::Float4* s = line + kHistory + g;
+                simd::Float4 y[kGroup];
                 for (int u = 0; u < kGroup; ++u)
                 {
-                    y[u] += c[k] * s[u - k];
+                    y[u] = c[0] * s[u];
                     simd::pin(y[u]);
                 }
-            for (int u = 0; u < kGroup; u += 4)
-            {
-                const simd::Float4 t = maxAbsOfFour(y[u], y[u + 1], y[u + 2], y[u + 3]);
-                std::memcpy(peak + i + g + u, &t, sizeof t);
+#pragma GCC unroll 16
+                for (int k = 1; k < kTaps; ++k)
+                    for (int u = 0; u < kGroup; ++u)
+                    {
+                        y[u] += c[k] * s[u - k];
+                        simd::pin(y[u]);
+                    }
+                for (int u = 0; u < kGroup; u += 4)
+                {
+                    const simd::Float4 t = maxAbsOfFour(y[u], y[u + 1], y[u + 2], y[u + 3]);
+                    std::memcpy(peak + i + g + u, &t, sizeof t);
+                }
             }
-        }
         // Leave the ring as m single pushes would.
         for (int j = std::max(0, m - kDelay); j < m; ++j)
         {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace lirn;
 using namespace lirn::test;
@@ -47,6 +49,32 @@ TEST(TruePeak, ImpulseReadsEachTapInTurnAfterReset)
         centre = std::max(centre, largestTap(tp, k));
     EXPECT_NEAR(centre, 0.973f, 0.002f);
     EXPECT_EQ(tp.process(0.0f), 0.0f);
+}
+
+// The block form (eight lanes wide where the processor has them) gives exactly what one sample
+// at a time gives, NaN included, whatever the run lengths and however they cut the groups.
+TEST(TruePeak, BlocksGiveTheValuesOfSingleSamples)
+{
+    auto x = noise(48000.0, 0.1, 0.9, 7).L;
+    x[1000] = std::numeric_limits<float>::quiet_NaN();
+    x[2001] = 1e30f;
+    TruePeak one, block;
+    one.init();
+    block.init();
+    std::vector<float> peaks(x.size());
+    size_t at = 0;
+    for (const int run : { 1, 7, 8, 9, 255, 256, 257, 1000, 3 })
+    {
+        block.process(x.data() + at, run, peaks.data() + at);
+        at += static_cast<size_t>(run);
+    }
+    block.process(x.data() + at, static_cast<int>(x.size() - at), peaks.data() + at);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const float expected = one.process(x[i]);
+        ASSERT_TRUE(expected == peaks[i] || (std::isnan(expected) && std::isnan(peaks[i])))
+            << "sample " << i << ": " << peaks[i] << " against " << expected;
+    }
 }
 
 TEST(TruePeak, QuarterRateSineAt45DegreesReadsAboveItsSamples)
