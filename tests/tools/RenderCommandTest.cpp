@@ -1,5 +1,6 @@
 // lirn-render as scripts use it: the films it writes, probed with ffprobe, and its failures.
 #include "FilmProbe.h"
+#include "PresetTable.h"
 #include "RenderRun.h"
 
 #include <gtest/gtest.h>
@@ -358,4 +359,25 @@ TEST(RenderCommand, NamesItsRendererOnATerminal)
     EXPECT_TRUE(text.startsWith("rendering on the software renderer (") ||
                 text.startsWith("rendering on the graphics card ("))
         << text;
+}
+
+TEST(RenderCommand, PresetNamesAreListedAndOfferedForAWrongOne)
+{
+    juce::ChildProcess child;
+    ASSERT_TRUE(child.start(juce::StringArray { LIRN_RENDER_PATH, "--preset", "list" },
+                            juce::ChildProcess::wantStdOut));
+    const auto names = juce::StringArray::fromLines(child.readAllProcessOutput().trimEnd());
+    EXPECT_EQ(child.getExitCode(), 0u);
+    ASSERT_EQ(names.size(), lirn::kNumPresets);
+    juce::StringArray expected;
+    for (const auto& row : lirn::kPresets)
+        expected.add(row.name);
+    EXPECT_EQ(names, expected);
+
+    const auto wrong = render("--input in.wav --out film.mp4 --preset nothing-like-it");
+    EXPECT_EQ(wrong.status, 64);
+    EXPECT_TRUE(wrong.errorText.startsWith("lirn-render: no preset \"nothing-like-it\"; the "
+                                           "presets are: " +
+                                           expected.joinIntoString(", ") + "\n"))
+        << wrong.errorText;
 }

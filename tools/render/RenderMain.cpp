@@ -10,6 +10,7 @@
 #include "HeadlessRenderer.h"
 #include "OfflineFilm.h"
 #include "OutputTarget.h"
+#include "PresetTable.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
 #include "RenderReport.h"
@@ -49,6 +50,12 @@ int main(int argc, char* argv[])
         status >= 0)
         return status;
     const auto& o = parsed.options;
+    if (o.listPresets)
+    {
+        for (const auto& row : lirn::kPresets)
+            std::printf("%s\n", row.name);
+        return 0;
+    }
 
     if (o.sheet.isEmpty())
         lirn::render::removeUnfinishedFilmOnSignals();

@@ -33,6 +33,14 @@ Parsed fail(ArgumentStatus status, juce::String message)
 {
     return tools::refused<Options>(status, std::move(message));
 }
+
+juce::String presetNames()
+{
+    juce::StringArray names;
+    for (const auto& row : kPresets)
+        names.add(row.name);
+    return names.joinIntoString(", ");
+}
 } // namespace
 
 const char* usageText()
@@ -54,7 +62,8 @@ const char* usageText()
            "  --sheet draws stills on a contact sheet instead: with --preset all one of every\n"
            "  factory preset at --start (default: the middle of the file), otherwise twelve\n"
            "  moments over the range (default: the whole file); each still a third of the film's\n"
-           "  size, or --size (64 to 1080 each).\n";
+           "  size, or --size (64 to 1080 each).\n"
+           "  --preset list prints the factory presets' names.\n";
 }
 
 Parsed parseArguments(const juce::StringArray& args)
@@ -93,6 +102,11 @@ Parsed parseArguments(const juce::StringArray& args)
             tiles = v;
         else if (a == "--size")
             size = v;
+        else if (a == "--preset" && v == "list")
+        {
+            p.options.listPresets = true;
+            return p;
+        }
         else if (a == "--preset")
             preset = v;
         else if (a == "--title")
@@ -178,7 +192,8 @@ Parsed parseArguments(const juce::StringArray& args)
     {
         const int index = findPreset(presetAlias(preset).toRawUTF8());
         if (index < 0)
-            return fail(ArgumentStatus::usage, "no preset \"" + preset + "\"");
+            return fail(ArgumentStatus::usage,
+                        "no preset \"" + preset + "\"; the presets are: " + presetNames());
         const auto& row = kPresets[index];
         o.presetName = row.name;
         o.layout = row.layout;

@@ -24,6 +24,8 @@ struct Options
     juce::String sheet;
     /** "--preset all": one still of every factory preset at one moment. */
     bool everyPreset = false;
+    /** "--preset list": print the factory presets' names and nothing else. */
+    bool listPresets = false;
     /** The factory preset chosen by name, empty when none was or its tiles or layout changed. */
     juce::String presetName;
     /** Whether the command line gave them: a sheet's defaults depend on the file. */
