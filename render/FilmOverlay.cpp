@@ -1,5 +1,6 @@
 #include "FilmOverlay.h"
 
+#include "FontFallback.h"
 #include "TextOrder.h"
 
 #include <algorithm>
@@ -95,24 +96,56 @@ juce::String oneLine(const juce::String& text)
     return out;
 }
 
+// Text in up to `lines` lines of an area. Characters the font lacks are drawn in an installed
+// font that has them, the whole shrunk until it fits.
+void drawFitted(juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                juce::Colour colour, juce::Rectangle<int> area, bool centred, int lines)
+{
+    const auto runs = fontRuns(text, font.getTypefacePtr()->getName());
+    const auto align = centred ? juce::Justification::centredTop : juce::Justification::topLeft;
+    if (runs.size() == 1 && runs.front().family.isEmpty())
+    {
+        g.setColour(colour);
+        g.setFont(font);
+        g.drawFittedText(text, area, align, lines, 0.8f);
+        return;
+    }
+    constexpr float kSmallest = 0.5f;
+    for (float scale = 1.0f;; scale *= 0.9f)
+    {
+        juce::AttributedString shaped;
+        shaped.setJustification(centred ? juce::Justification::horizontallyCentred
+                                        : juce::Justification::left);
+        for (const auto& run : runs)
+        {
+            const auto face = run.family.isEmpty()
+                                  ? font
+                                  : juce::Font(run.family, font.getHeight(), font.getStyleFlags());
+            shaped.append(text.substring(run.start, run.start + run.length),
+                          face.withHeight(font.getHeight() * scale), colour);
+        }
+        juce::TextLayout layout;
+        layout.createLayout(shaped, static_cast<float>(area.getWidth()));
+        const bool fits = layout.getNumLines() <= lines &&
+                          layout.getHeight() <= static_cast<float>(area.getHeight());
+        if (fits || scale * 0.9f < kSmallest)
+        {
+            layout.draw(g, area.toFloat());
+            return;
+        }
+    }
+}
+
 void drawTexts(juce::Graphics& g, const OverlayLayout& layout, const OverlayLook& look)
 {
-    const auto align =
-        layout.centred ? juce::Justification::centredTop : juce::Justification::topLeft;
     if (look.title.isNotEmpty())
-    {
-        g.setColour(juce::Colours::white);
-        g.setFont(juce::Font(layout.titleSize, juce::Font::bold));
-        g.drawFittedText(visualOrder(oneLine(look.title)), layout.title.toNearestInt(), align, 2,
-                         0.8f);
-    }
+        drawFitted(g, visualOrder(oneLine(look.title)),
+                   juce::Font(layout.titleSize, juce::Font::bold), juce::Colours::white,
+                   layout.title.toNearestInt(), layout.centred, 2);
     if (look.artist.isNotEmpty())
-    {
-        g.setColour(kSoftWhite);
-        g.setFont(juce::Font(layout.artistSize, juce::Font::plain));
-        g.drawFittedText(visualOrder(oneLine(look.artist)), layout.artist.toNearestInt(), align, 1,
-                         0.8f);
-    }
+        drawFitted(g, visualOrder(oneLine(look.artist)),
+                   juce::Font(layout.artistSize, juce::Font::plain), kSoftWhite,
+                   layout.artist.toNearestInt(), layout.centred, 1);
 }
 
 // "MADE WITH LIRN", tracked, its last letter ending 0.045u from the right and bottom edges.
