@@ -201,7 +201,7 @@ void M_Width::draw(Ctx& ctx)
         label(ctx, kWidthNames[i], x + m, cy - 6 * u, 9 * u, 0.45f);
         g.rect(bl, cy - bt / 2, br - bl, bt, kText, 0.05f);
         g.rectGrad(bl, cy - bt / 2, std::clamp(f.widthBand[i], 0.0f, 1.0f) * (br - bl), bt,
-                   colourAt(p, 0.2f), 0.6f, colourAt(p, i / 7.0f), 0.95f, false);
+                   barColour(p, 0.2f), 0.6f, barColour(p, i / 7.0f), 0.95f, false);
         g.rect((bl + br) / 2, cy - 0.8f * bt, 1, 1.6f * bt, kText, 0.15f);
     }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace lirn;
@@ -138,5 +139,33 @@ TEST(CorrelationMeter, ZeroLineStandsFirmerThanTheGrid)
         }
         EXPECT_GE(firm, 2) << "at least two pixels thick";
         EXPECT_LT(otherGrid, *peak / 3) << "the rest of the grid stays faint";
+    }
+}
+
+TEST(StereoWidthMeter, FullBarsKeepThePalettesColourUnderTheGlow)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    auto features = std::make_unique<Features>();
+    for (float& b : features->widthBand)
+        b = 1.0f;
+    const MeterData md;
+    const float w = lirntest::kGlWidth, h = lirntest::kGlHeight;
+    for (int index : { 0, 2, 7 }) // candy, glacier, paper: the palest
+    {
+        SCOPED_TRACE(paletteAt(index).name);
+        M_Width meter;
+        const auto drawn =
+            lirntest::drawMeter(meter, md, 0, 0, w, h, features.get(), paletteAt(index), 1.05f);
+        ASSERT_EQ(drawn.glError, 0u);
+        // Down the middle of the bars, where every band's bar is full.
+        int white = 0, lit = 0;
+        for (int y = 0; y < static_cast<int>(h); ++y)
+        {
+            const auto px = lirntest::pixelAt(drawn.frame, static_cast<int>(0.7f * w), y);
+            white += std::min({ px.r, px.g, px.b }) >= 250 ? 1 : 0;
+            lit += std::max({ px.r, px.g, px.b }) >= 60 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 40) << "the bars are drawn";
+        EXPECT_EQ(white, 0) << "rows glowing pure white";
     }
 }
