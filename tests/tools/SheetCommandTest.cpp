@@ -153,6 +153,9 @@ TEST(SheetCommand, RefusesWhatASheetCannotShowAndKeepsTheLastSheet)
     };
     const auto offline = [](const juce::File& file, const juce::String& why)
     { return "LIRN offline: " + file.getFullPathName() + ": " + why; };
+    juce::StringArray presetNames;
+    for (const auto& row : lirn::kPresets)
+        presetNames.add(row.name);
     const Case cases[] = {
         { in + sheet + " --out film.mp4", 64, "give --out for a film or --sheet, not both" },
         { in + " --sheet looks.jpg", 64, "--sheet must end in .png" },
@@ -166,7 +169,8 @@ TEST(SheetCommand, RefusesWhatASheetCannotShowAndKeepsTheLastSheet)
         { in + sheet + " --size 1200x800", 64,
           "a sheet's --size is each still's, 64 to 1080 a side" },
         { in + sheet + " --size 32x96", 64, "a sheet's --size is each still's, 64 to 1080 a side" },
-        { in + sheet + " --preset nothing-like-it", 64, "no preset \"nothing-like-it\"" },
+        { in + sheet + " --preset nothing-like-it", 64,
+          "no preset \"nothing-like-it\"; the presets are: " + presetNames.joinIntoString(", ") },
         { in + sheet + " --start 4.5", 2,
           offline(music, "--start is past the end of the file (0:04.0)") },
         { in + sheet + " --preset all --start 9", 2,
