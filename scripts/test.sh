@@ -34,6 +34,7 @@ run_tests "$build" "$@"
 # (leak checking itself stays on). Set before the build: the LV2 bundle's build step runs
 # instrumented too.
 export ASAN_OPTIONS=alloc_dealloc_mismatch=0:intercept_tls_get_addr=0
+export LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_sanitized "$build-asan" address,undefined lirn_tests
 run_tests "$build-asan" "$@"
