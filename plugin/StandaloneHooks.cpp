@@ -2,6 +2,7 @@
 
 void (*lirnStandaloneHook)(juce::AudioProcessor&) = nullptr;
 juce::String (*lirnStandaloneTick)() = nullptr;
+bool (*lirnStandaloneHasOutput)() = nullptr;
 
 namespace lirn
 {

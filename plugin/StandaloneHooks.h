@@ -7,6 +7,8 @@
     only: in every plug-in format they stay null and are never called. */
 extern void (*lirnStandaloneHook)(juce::AudioProcessor&);
 extern juce::String (*lirnStandaloneTick)();
+/** Whether the wrapper's device has an output channel open. */
+extern bool (*lirnStandaloneHasOutput)();
 
 namespace lirn
 {

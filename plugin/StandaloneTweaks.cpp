@@ -32,6 +32,15 @@ void lirnUnmuteStandaloneInput(juce::AudioProcessor&)
     juce::MessageManager::callAsync(unmuteHolder);
 }
 
+bool lirnStandaloneOutputOpen()
+{
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    if (holder == nullptr)
+        return false;
+    const auto* device = holder->deviceManager.getCurrentAudioDevice();
+    return device != nullptr && ! device->getActiveOutputChannels().isZero();
+}
+
 juce::String lirnStandaloneDeviceTick()
 {
     static bool acted = false;
@@ -65,6 +74,7 @@ void checkWrapperSettings()
     checkWrapperSettings();
     lirnStandaloneHook = lirnUnmuteStandaloneInput;
     lirnStandaloneTick = lirnStandaloneDeviceTick;
+    lirnStandaloneHasOutput = lirnStandaloneOutputOpen;
     return true;
 }();
 } // namespace

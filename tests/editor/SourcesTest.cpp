@@ -115,14 +115,12 @@ TEST_F(Sources, OpeningPlayingPausingAndEjectingAFile)
     EXPECT_EQ(e.canvas.topInset.load(), 34);
 }
 
-// Times and seeks count at the output rate: an 8 kHz file on the 48 kHz default is as long as
-// it sounds.
 // With no output device no callback comes: the bar says so and where to choose one, the
 // transport does not claim to play, and a film is refused rather than recorded empty.
 TEST_F(Sources, NoOutputDeviceIsSaidAndNothingClaimsToPlay)
 {
     static bool outputOpen = false;
-    lirn::standaloneHasOutput = [] { return outputOpen; };
+    lirnStandaloneHasOutput = [] { return outputOpen; };
     EditorRig rig(kStandalone);
     auto& e = *rig.editor;
     e.setSize(1100, 680);
@@ -144,9 +142,11 @@ TEST_F(Sources, NoOutputDeviceIsSaidAndNothingClaimsToPlay)
     e.transport.tick(nowSeconds());
     EXPECT_EQ(e.bar.pauseButton.label, "PAUSE");
     EXPECT_TRUE(e.bar.pauseButton.accent);
-    lirn::standaloneHasOutput = nullptr;
+    lirnStandaloneHasOutput = nullptr;
 }
 
+// Times and seeks count at the output rate: an 8 kHz file on the 48 kHz default is as long as
+// it sounds.
 TEST_F(Sources, TimelineSeeksAlongTheFile)
 {
     EditorRig rig(kStandalone);
