@@ -1,6 +1,7 @@
 // Each full-size pass of a canvas frame on Mesa's software rasteriser, timed alone (the GL
 // work finished before and after): the scene's clear, the star cells, the bright pass with its
-// four blurs, the composite with and without stars, and the read-back of a film frame. What a
+// four blurs, the composite with and without stars, the read-back of a film frame, and the
+// software composite with its read-back (what a film frame costs there instead). What a
 // canvas frame costs beyond these is its tiles (lirn-bench-canvas). Prints the median of each
 // at 1080 x 1920 and 1920 x 1080, in wall time and in CPU time of all the process's threads (the
 // steadier figure on a busy machine); judges nothing. An argument sets the runs per pass.
@@ -8,6 +9,8 @@
 #include "Gfx.h"
 #include "HeadlessRenderer.h"
 #include "Palettes.h"
+#include "RowSplit.h"
+#include "SoftComposite.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_opengl/juce_opengl.h>
@@ -92,10 +95,14 @@ bool measure(int w, int h)
     fill();
     const auto cells = medianMs([&](int i) { gfx.drawStarCells(w, h, i / 30.0f); });
     const auto bloom = medianMs([&](int) { gfx.bloomPass(); });
-    const auto composite =
-        medianMs([&](int) { gfx.compositePass(palette, kGlow, kStars, target, w, h); });
-    const auto plain =
-        medianMs([&](int) { gfx.compositePass(palette, kGlow, 0.0f, target, w, h); });
+    const auto composite = medianMs(
+        [&](int) {
+            gfx.compositePass(palette, kGlow, kStars, target, { 0, 0, w, h });
+        });
+    const auto plain = medianMs(
+        [&](int) {
+            gfx.compositePass(palette, kGlow, 0.0f, target, { 0, 0, w, h });
+        });
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     const auto readBack = medianMs(
         [&](int)
@@ -103,6 +110,17 @@ bool measure(int w, int h)
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        });
+    gfx.drawStarCells(w, h, 0.5f);
+    lirn::CompositeInputs inputs;
+    const auto softRead =
+        medianMs([&](int) { inputs = gfx.readComposite(palette, kGlow, kStars); });
+    lirn::RowSplit split;
+    const auto soft = medianMs(
+        [&](int)
+        {
+            split.run(h, [&](int first, int end)
+                      { lirn::softCompositeRows(inputs, pixels.data(), first, end); });
         });
     const auto whole = medianMs(
         [&](int i)
@@ -121,6 +139,8 @@ bool measure(int w, int h)
         { "composite", composite },
         { "composite without stars", plain },
         { "film read-back", readBack },
+        { "software composite's read-back", softRead },
+        { "software composite, two cores", soft },
         { "empty scene, clear to composite", whole },
     };
     for (const auto& [name, t] : rows)

@@ -7,6 +7,7 @@
 #include "FilmSink.h"
 #include "Gfx.h"
 #include "Layouts.h"
+#include "RowSplit.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -57,6 +58,8 @@ public:
     void applyPending();
     /** Replaces visuals on every autoBars-th bar tick. */
     void autoCycle();
+    /** Draws the tiles and their borders into a scene of width x height. */
+    void drawScene(int width, int height, int top, bool film);
     /** Draws the tiles into a scene of width x height and composites it onto target. */
     void renderPass(int width, int height, int top, unsigned target, int outW, int outH, bool film);
 
@@ -113,10 +116,13 @@ public:
     std::vector<unsigned char> readback;
     int filmWidth = 0, filmHeight = 0;
     double filmStartMs = 0.0, lastPushed = -1.0;
-    /** The overlay's pixels that are not transparent, and where they go on the film. */
+    /** The overlay's pixels that are not transparent (as a texture and as straight RGBA
+        bytes), and where they go on the film. */
     unsigned overlayTexture = 0;
     juce::Rectangle<int> overlayBox;
     std::vector<unsigned char> overlayPixels;
+    /** Both cores for the software composite of film frames. */
+    RowSplit rowSplit;
 
     /** Frames rendered since the context was created; seeds the dither. */
     uint32_t frameNumber = 0;
@@ -134,6 +140,11 @@ private:
     void serviceFilm(double now);
     /** The frame at the film size with its overlay, pushed to the film and shown letter-boxed. */
     void filmPass(int W, int H, int top, unsigned target, double now);
+    /** The film frame composited by the GPU into the film's framebuffer, read back when due. */
+    void gpuFilmFrame(bool due, double elapsed);
+    /** The film frame composited on the CPU when due, and into the window's box by the GPU. */
+    void softFilmFrame(bool due, double elapsed, unsigned target, int W, int H,
+                       juce::Rectangle<int> box);
     /** A texture drawn into a w x h target at r, flipped for framebuffer textures. */
     void drawQuadInto(unsigned target, int w, int h, unsigned texture, juce::Rectangle<int> r,
                       bool flip);

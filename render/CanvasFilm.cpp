@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "FilmOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace juce::gl;
@@ -93,6 +94,13 @@ void Canvas::serviceFilm(double now)
                         request->overlay.data() + first);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
+        overlayPixels.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4);
+        for (int row = 0; row < bh; ++row)
+            std::copy_n(request->overlay.data() + first +
+                            static_cast<size_t>(row) * static_cast<size_t>(w) * 4,
+                        static_cast<size_t>(bw) * 4,
+                        overlayPixels.data() +
+                            static_cast<size_t>(row) * static_cast<size_t>(bw) * 4);
     }
 }
 
@@ -118,7 +126,7 @@ void Canvas::drawQuadInto(unsigned target, int w, int h, unsigned texture, juce:
     gfx.viewH = savedH;
 }
 
-void Canvas::filmPass(int W, int H, int top, unsigned target, double now)
+void Canvas::gpuFilmFrame(bool due, double elapsed)
 {
     if (filmFrameBuffer.getFrameBufferID() == 0 || filmFrameBuffer.getWidth() != filmWidth ||
         filmFrameBuffer.getHeight() != filmHeight)
@@ -130,29 +138,81 @@ void Canvas::filmPass(int W, int H, int top, unsigned target, double now)
     renderPass(filmWidth, filmHeight, 0, filmTarget, filmWidth, filmHeight, true);
     if (overlayTexture != 0)
         drawQuadInto(filmTarget, filmWidth, filmHeight, overlayTexture, overlayBox, false);
+    if (! due)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, filmTarget);
+    readback.resize(static_cast<size_t>(filmWidth) * static_cast<size_t>(filmHeight) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 readback.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    film->push(readback.data(), filmWidth, filmHeight, elapsed);
+}
 
-    const double elapsed = now - filmStartMs / 1000.0;
-    if (elapsed - lastPushed >= kMinPushInterval)
+void Canvas::softFilmFrame(bool due, double elapsed, unsigned target, int W, int H,
+                           juce::Rectangle<int> box)
+{
+    const Palette& palette = paletteAt(paletteIndex.load());
+    drawScene(filmWidth, filmHeight, 0, true);
+    const float time = static_cast<float>(clock), glowNow = glow.load(), starsNow = stars.load();
+    if (! gfx.prepareComposite(time, starsNow, filmWidth, filmHeight))
+        return;
+    if (due)
     {
-        lastPushed = elapsed;
-        glBindFramebuffer(GL_FRAMEBUFFER, filmTarget);
+        const CompositeInputs in = gfx.readComposite(palette, glowNow, starsNow);
         readback.resize(static_cast<size_t>(filmWidth) * static_cast<size_t>(filmHeight) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     readback.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        rowSplit.run(filmHeight, [this, &in](int first, int end)
+                     { softCompositeRows(in, readback.data(), first, end); });
+        if (! overlayPixels.empty())
+            blendOverlay(readback.data(), filmWidth, filmHeight, overlayPixels.data(), overlayBox);
         film->push(readback.data(), filmWidth, filmHeight, elapsed);
     }
+    if (box.isEmpty())
+        return;
+    gfx.compositePass(palette, glowNow, starsNow, target,
+                      { box.getX(), H - box.getBottom(), box.getWidth(), box.getHeight() });
+    glActiveTexture(GL_TEXTURE0);
+    if (overlayTexture != 0)
+    {
+        const float scale = static_cast<float>(box.getWidth()) / static_cast<float>(filmWidth);
+        const auto scaled = overlayBox.toFloat() * scale;
+        drawQuadInto(
+            target, W, H, overlayTexture,
+            scaled.withPosition(scaled.getPosition() + box.getPosition().toFloat()).toNearestInt(),
+            false);
+    }
+}
+
+void Canvas::filmPass(int W, int H, int top, unsigned target, double now)
+{
+    const double elapsed = now - filmStartMs / 1000.0;
+    const bool due = elapsed - lastPushed >= kMinPushInterval;
+    if (due)
+        lastPushed = elapsed;
+    const auto box = letterBox(filmWidth, filmHeight, W, H, top);
 
     // The window shows the film frame, letter-boxed on the palette's background.
     const RGB bg = paletteAt(paletteIndex.load()).bg;
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, W, H);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const auto box = letterBox(filmWidth, filmHeight, W, H, top);
-    drawQuadInto(target, W, H, filmFrameBuffer.getTextureID(), box, true);
+    auto clearWindow = [&]
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, W, H);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    if (gfx.softwareRenderer)
+    {
+        clearWindow();
+        softFilmFrame(due, elapsed, target, W, H, box);
+        glEnable(GL_BLEND);
+    }
+    else
+    {
+        gpuFilmFrame(due, elapsed);
+        clearWindow();
+        drawQuadInto(target, W, H, filmFrameBuffer.getTextureID(), box, true);
+    }
 
     // Clicks land where the film pass drew its regions, seen through the letter-box.
     const float scale = static_cast<float>(box.getWidth()) / static_cast<float>(filmWidth);

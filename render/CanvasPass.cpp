@@ -64,8 +64,7 @@ void Canvas::drawTiles(int height, float weight, const Palette& palette)
     }
 }
 
-void Canvas::renderPass(int width, int height, int top, unsigned target, int outW, int outH,
-                        bool film)
+void Canvas::drawScene(int width, int height, int top, bool film)
 {
     const Palette& palette = paletteAt(paletteIndex.load());
     gfx.beginScene(width, height);
@@ -96,8 +95,14 @@ void Canvas::renderPass(int width, int height, int top, unsigned target, int out
     }
     if (top > 0)
         gfx.rect(0, areaTop - 1, fw, 1, white, 0.08f);
+}
 
-    gfx.endScene(palette, glow.load(), static_cast<float>(clock), stars.load(), target, outW, outH);
+void Canvas::renderPass(int width, int height, int top, unsigned target, int outW, int outH,
+                        bool film)
+{
+    drawScene(width, height, top, film);
+    gfx.endScene(paletteAt(paletteIndex.load()), glow.load(), static_cast<float>(clock),
+                 stars.load(), target, outW, outH);
 
     if (! film)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Palettes.h"
+#include "SoftComposite.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -93,12 +94,20 @@ public:
     /** Draws what is batched, then the three passes below onto target (stars when positive). */
     void endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
                   int h);
+    /** Draws what is batched, then the star cells for a w x h target and the bloom: everything
+        the composite reads. False when the programs are missing. */
+    bool prepareComposite(float time, float stars, int w, int h);
+    /** The prepared scene, bloom and star cells read back, with the palette, glow, stars and
+        dither, for the software composite of a target the scene's size. */
+    CompositeInputs readComposite(const Palette& p, float glow, float stars);
     /** Fills the star cells for a w x h target at `time`, resizing them when its shape changed. */
     void drawStarCells(int w, int h, float time);
     /** The scene's bright parts, blurred twice each way at a quarter of its size, into bloomA. */
     void bloomPass();
-    /** Scene, bloom, vignetted background, stars and dither onto target. */
-    void compositePass(const Palette& p, float glow, float stars, unsigned target, int w, int h);
+    /** Scene, bloom, vignetted background, stars and dither onto `area` of target (GL
+        coordinates, from its bottom left). */
+    void compositePass(const Palette& p, float glow, float stars, unsigned target,
+                       juce::Rectangle<int> area);
     void blurPass(juce::OpenGLFrameBuffer& src, juce::OpenGLFrameBuffer& dst, float dx, float dy);
 
     std::vector<unsigned char> scratchBytes;
@@ -112,8 +121,13 @@ public:
         thresholdProgram, starCellsProgram;
     unsigned vbo = 0;
     unsigned atlasTexture = 0;
-    /** Triangular noise of one 8-bit step each way, the same in every run. */
+    /** Triangular noise of one 8-bit step each way, the same in every run; its levels kept
+        for the software composite. */
     unsigned ditherTexture = 0;
+    std::vector<uint8_t> ditherLevels;
+    /** The renderer draws on the CPU (llvmpipe and its kind): a film is composited by the
+        software composite, which is several times faster there. */
+    bool softwareRenderer = false;
     juce::Image atlasImage;
     int aPos = 0, aCol = 1, aUv = 2, aF = 3;
     juce::OpenGLFrameBuffer scene, bloomA, bloomB;
@@ -138,6 +152,11 @@ private:
     void bindVertexArray();
     void releaseFrameBuffers();
     void makeDither();
+    /** Where the dither tile starts on the target in this frame's pattern. */
+    juce::Point<int> ditherShift() const;
+    // Read-back buffers of the software composite.
+    std::vector<uint8_t> sceneBytes, bloomBytes;
+    std::vector<float> cellFloats;
     void uploadAtlas(const juce::Image& image);
     /** Fills the RGBA texture `id` (created when 0) with w x h pixels, linear filtering. */
     static void uploadRgba(unsigned& id, int w, int h, const unsigned char* pixels, bool repeatS);

@@ -1,5 +1,7 @@
 #include "Gfx.h"
 
+#include "CompositeLook.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +12,6 @@ namespace lirn
 {
 namespace
 {
-// The star grid's rows over the target's height, as the composite shader divides it.
-constexpr float kStarRows = 70.0f;
-
 // Bloom works at a quarter of the scene size, never below 4 pixels.
 int bloomSize(int sceneSize)
 {
@@ -71,6 +70,7 @@ void Gfx::makeDither()
 {
     constexpr int texels = kDitherSide * kDitherSide;
     std::vector<unsigned char> noise(static_cast<size_t>(texels) * 4);
+    ditherLevels.resize(static_cast<size_t>(texels));
     for (int i = 0; i < texels; ++i)
     {
         // The sum of two uniform values: triangular noise from -1 to 1, stored from 0 to 255.
@@ -78,6 +78,7 @@ void Gfx::makeDither()
         const double v = mix(2U * static_cast<uint32_t>(i) + 1U) / 4294967296.0;
         const auto level = static_cast<unsigned char>(std::lround((u + v) * 127.5));
         std::fill_n(noise.begin() + 4 * i, 4, level);
+        ditherLevels[static_cast<size_t>(i)] = level;
     }
     glGenTextures(1, &ditherTexture);
     glBindTexture(GL_TEXTURE_2D, ditherTexture);
@@ -124,8 +125,9 @@ void Gfx::blurPass(juce::OpenGLFrameBuffer& src, juce::OpenGLFrameBuffer& dst, f
 
 void Gfx::drawStarCells(int w, int h, float time)
 {
-    const int columns = static_cast<int>(std::ceil(kStarRows * static_cast<float>(w) / h));
-    const int rows = static_cast<int>(kStarRows);
+    const int columns =
+        static_cast<int>(std::ceil(CompositeLook::starRows * static_cast<float>(w) / h));
+    const int rows = static_cast<int>(CompositeLook::starRows);
     if (starCells.w != columns || starCells.h != rows || starCells.frame == 0)
     {
         if (starCells.texture == 0)
@@ -151,8 +153,7 @@ void Gfx::drawStarCells(int w, int h, float time)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
-                   int h)
+bool Gfx::prepareComposite(float time, float stars, int w, int h)
 {
     flush();
     glDisable(GL_SCISSOR_TEST);
@@ -160,11 +161,18 @@ void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsign
     glDisable(GL_BLEND);
     if (thresholdProgram == nullptr || blurProgram == nullptr || compositeProgram == nullptr ||
         starCellsProgram == nullptr)
-        return;
+        return false;
     if (stars > 0.0f)
         drawStarCells(w, h, time);
     bloomPass();
-    compositePass(p, glow, stars, target, w, h);
+    return true;
+}
+
+void Gfx::endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
+                   int h)
+{
+    if (prepareComposite(time, stars, w, h))
+        compositePass(p, glow, stars, target, { 0, 0, w, h });
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
 }
@@ -191,16 +199,25 @@ void Gfx::bloomPass()
     }
 }
 
-void Gfx::compositePass(const Palette& p, float glow, float stars, unsigned target, int w, int h)
+juce::Point<int> Gfx::ditherShift() const
+{
+    // Each pattern shows the tile shifted by its own offset, so frames do not repeat the noise.
+    const auto pattern = static_cast<int>(ditherSeed);
+    return { pattern * 37 % kDitherSide, (pattern * 23 + 11) % kDitherSide };
+}
+
+void Gfx::compositePass(const Palette& p, float glow, float stars, unsigned target,
+                        juce::Rectangle<int> area)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, w, h);
+    glViewport(area.getX(), area.getY(), area.getWidth(), area.getHeight());
     compositeProgram->use();
     const auto program = compositeProgram->getProgramID();
     auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
-    filterScene(GL_NEAREST);
+    // Scaled down into a window's letter-box, the scene is filtered like the bloom.
+    filterScene(area.getWidth() == sceneW && area.getHeight() == sceneH ? GL_NEAREST : GL_LINEAR);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
     glActiveTexture(GL_TEXTURE2);
@@ -216,14 +233,56 @@ void Gfx::compositePass(const Palette& p, float glow, float stars, unsigned targ
     glUniform3f(uniform("uBg"), p.bg.r, p.bg.g, p.bg.b);
     glUniform1f(uniform("uGlow"), glow);
     glUniform1f(uniform("uStars"), stars);
-    glUniform1f(uniform("uAspect"), static_cast<float>(w) / static_cast<float>(h));
-    // Each pattern shows the tile shifted by its own offset, so frames do not repeat the noise.
-    const auto pattern = static_cast<int>(ditherSeed);
+    glUniform1f(uniform("uAspect"),
+                static_cast<float>(area.getWidth()) / static_cast<float>(area.getHeight()));
     const float side = static_cast<float>(kDitherSide);
+    const auto shift = ditherShift();
     glUniform1f(uniform("uDitherScale"), 1.0f / side);
-    glUniform2f(uniform("uDitherShift"), static_cast<float>(pattern * 37 % kDitherSide) / side,
-                static_cast<float>((pattern * 23 + 11) % kDitherSide) / side);
+    glUniform2f(uniform("uDitherShift"), static_cast<float>(shift.x) / side,
+                static_cast<float>(shift.y) / side);
     drawFullScreenQuad(*compositeProgram);
+}
+
+CompositeInputs Gfx::readComposite(const Palette& p, float glow, float stars)
+{
+    auto readFrame = [](unsigned frame, int w, int h, GLenum type, void* into)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, type, into);
+    };
+    const int bw = bloomA.getWidth(), bh = bloomA.getHeight();
+    sceneBytes.resize(static_cast<size_t>(sceneW) * static_cast<size_t>(sceneH) * 4);
+    bloomBytes.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4);
+    readFrame(scene.getFrameBufferID(), sceneW, sceneH, GL_UNSIGNED_BYTE, sceneBytes.data());
+    readFrame(bloomA.getFrameBufferID(), bw, bh, GL_UNSIGNED_BYTE, bloomBytes.data());
+    const bool withStars = stars > 0.0f && starCells.frame != 0;
+    if (withStars)
+    {
+        cellFloats.resize(static_cast<size_t>(starCells.w) * static_cast<size_t>(starCells.h) * 4);
+        readFrame(starCells.frame, starCells.w, starCells.h, GL_FLOAT, cellFloats.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    CompositeInputs in;
+    in.scene = sceneBytes.data();
+    in.width = sceneW;
+    in.height = sceneH;
+    in.bloom = bloomBytes.data();
+    in.bloomW = bw;
+    in.bloomH = bh;
+    in.starCells = withStars ? cellFloats.data() : nullptr;
+    in.cellsW = starCells.w;
+    in.cellsH = starCells.h;
+    in.dither = ditherLevels.data();
+    in.ditherSide = kDitherSide;
+    const auto shift = ditherShift();
+    in.ditherShiftX = shift.x;
+    in.ditherShiftY = shift.y;
+    in.background = p.bg;
+    in.glow = glow;
+    in.stars = withStars ? stars : 0.0f;
+    return in;
 }
 
 } // namespace lirn

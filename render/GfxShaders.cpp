@@ -1,4 +1,8 @@
+#include "CompositeLook.h"
 #include "Gfx.h"
+
+#include <cstdio>
+#include <string>
 
 using namespace juce::gl;
 
@@ -53,33 +57,59 @@ const char* const kStarCellsFragment =
     "float tw = 0.55 + 0.45 * sin(uTime * (0.7 + h * 4.0) + h * 60.0);\n"
     "gl_FragColor = vec4(h, hash(id + 3.1), hash(id + 7.7), tw); }\n";
 
-const char* const kCompositeFragment =
-    "uniform sampler2D uScene; uniform sampler2D uBloom; uniform sampler2D uStarCells;\n"
-    "uniform vec3 uBg; uniform float uGlow; uniform float uStars; uniform float uAspect;\n"
-    "uniform vec2 uCells; uniform sampler2D uDither; uniform float uDitherScale;\n"
-    "uniform vec2 uDitherShift;\n"
-    "varying vec2 vUv;\n"
-    "void main() {\n"
-    "vec4 s = texture2D(uScene, vUv);\n"
-    "vec3 b = texture2D(uBloom, vUv).rgb;\n"
-    "vec2 q = vUv - 0.5;\n"
-    "vec3 bg = uBg * (1.0 - 0.55 * dot(q, q));\n"
-    "if (uStars > 0.0) {\n"
-    "vec2 g = vUv * vec2(uAspect, 1.0) * 70.0;\n"
-    "vec4 cell = texture2D(uStarCells, (floor(g) + 0.5) / uCells);\n"
-    "if (cell.x > 0.975) {\n"
-    "vec2 f = fract(g) - cell.yz;\n"
-    "float d = length(f);\n"
-    "bg += vec3(0.85, 0.88, 1.0) * smoothstep(0.045, 0.0, d) * cell.w * 0.7 * uStars;\n"
-    "}\n"
-    "}\n"
-    "vec3 col = bg * (1.0 - s.a) + s.rgb + b * uGlow;\n"
-    // About one 8-bit step of triangular noise, fixed by pixel and frame: it breaks the
-    // vignette's bands on near-black backgrounds, which 4:2:0 H.264 would otherwise widen. Read
-    // from a tile of noise: two hashes a pixel cost a software renderer a quarter of the pass.
-    "float n = texture2D(uDither, gl_FragCoord.xy * uDitherScale + uDitherShift).r;\n"
-    "col += (n - 0.5) * (2.0 / 255.0);\n"
-    "gl_FragColor = vec4(col, 1.0); }\n";
+// A float as GLSL reads it: always with a point, so "70" stays a float.
+std::string glsl(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    std::string s = text;
+    return s.find_first_of(".e") == std::string::npos ? s + ".0" : s;
+}
+
+std::string compositeFragment()
+{
+    using L = CompositeLook;
+    const std::string starColour = "vec3(" + glsl(L::starColour[0]) + ", " +
+                                   glsl(L::starColour[1]) + ", " + glsl(L::starColour[2]) + ")";
+    return "uniform sampler2D uScene; uniform sampler2D uBloom; uniform sampler2D uStarCells;\n"
+           "uniform vec3 uBg; uniform float uGlow; uniform float uStars; uniform float uAspect;\n"
+           "uniform vec2 uCells; uniform sampler2D uDither; uniform float uDitherScale;\n"
+           "uniform vec2 uDitherShift;\n"
+           "varying vec2 vUv;\n"
+           "void main() {\n"
+           "vec4 s = texture2D(uScene, vUv);\n"
+           "vec3 b = texture2D(uBloom, vUv).rgb;\n"
+           "vec2 q = vUv - 0.5;\n"
+           "vec3 bg = uBg * (1.0 - " +
+           glsl(L::vignette) +
+           " * dot(q, q));\n"
+           "if (uStars > 0.0) {\n"
+           "vec2 g = vUv * vec2(uAspect, 1.0) * " +
+           glsl(L::starRows) +
+           ";\n"
+           "vec4 cell = texture2D(uStarCells, (floor(g) + 0.5) / uCells);\n"
+           "if (cell.x > " +
+           glsl(L::starChance) +
+           ") {\n"
+           "vec2 f = fract(g) - cell.yz;\n"
+           "float d = length(f);\n"
+           "bg += " +
+           starColour + " * smoothstep(" + glsl(L::starRadius) + ", 0.0, d) * cell.w * " +
+           glsl(L::starGain) +
+           " * uStars;\n"
+           "}\n"
+           "}\n"
+           "vec3 col = bg * (1.0 - s.a) + s.rgb + b * uGlow;\n"
+           // About one 8-bit step of triangular noise, fixed by pixel and frame: it breaks the
+           // vignette's bands on near-black backgrounds, which 4:2:0 H.264 would otherwise widen.
+           // Read from a tile of noise: two hashes a pixel cost a software renderer a quarter of
+           // the pass.
+           "float n = texture2D(uDither, gl_FragCoord.xy * uDitherScale + uDitherShift).r;\n"
+           "col += (n - 0.5) * " +
+           glsl(L::ditherSwing) +
+           ";\n"
+           "gl_FragColor = vec4(col, 1.0); }\n";
+}
 #undef LIRN_HASH
 
 // The program, or null with the driver's reason in `error` (kept from the first failure).
@@ -134,7 +164,8 @@ bool Gfx::buildShaders()
     }
     thresholdProgram = buildProgram(*context, kFullScreenVertex, kThresholdFragment, buildError);
     blurProgram = buildProgram(*context, kFullScreenVertex, kBlurFragment, buildError);
-    compositeProgram = buildProgram(*context, kFullScreenVertex, kCompositeFragment, buildError);
+    compositeProgram =
+        buildProgram(*context, kFullScreenVertex, compositeFragment().c_str(), buildError);
     starCellsProgram = buildProgram(*context, kFullScreenVertex, kStarCellsFragment, buildError);
     if (mainProgram == nullptr || thresholdProgram == nullptr || blurProgram == nullptr ||
         compositeProgram == nullptr || starCellsProgram == nullptr)
@@ -143,6 +174,10 @@ bool Gfx::buildShaders()
     glGenBuffers(1, &vbo);
     glGenVertexArrays(1, &vao);
     makeDither();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto name = juce::String(renderer != nullptr ? renderer : "").toLowerCase();
+    softwareRenderer = name.contains("llvmpipe") || name.contains("softpipe") ||
+                       name.contains("swiftshader") || name.contains("software");
     return true;
 }
 

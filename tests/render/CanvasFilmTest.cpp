@@ -84,37 +84,61 @@ protected:
 TEST_F(CanvasFilmTest, AFilmFrameCarriesTheOverlayAndShowsLetterBoxed)
 {
     log.fillTiles = true;
-    lirn::FilmRequest request { kFilmW, kFilmH, {} };
-    // Overlay: the left half opaque red.
-    request.overlay.assign(static_cast<size_t>(kFilmW) * kFilmH * 4, 0);
-    for (int y = 0; y < kFilmH; ++y)
-        for (int x = 0; x < kFilmW / 2; ++x)
-        {
-            auto* p = &request.overlay[(static_cast<size_t>(y) * kFilmW + x) * 4];
-            p[0] = 255;
-            p[3] = 255;
-        }
-    sink.request = std::move(request);
-    frame();
-    frame();
-    ASSERT_EQ(sink.opened, juce::Point<int>(kFilmW, kFilmH));
-    ASSERT_FALSE(sink.first.empty());
+    // Composited by the GPU, and on the CPU as for a software renderer: the same picture.
+    for (const bool software : { false, true })
+    {
+        SCOPED_TRACE(software ? "software composite" : "GL composite");
+        canvas.gfx.softwareRenderer = software;
+        lirn::FilmRequest request { kFilmW, kFilmH, {} };
+        // Overlay: the left half opaque red, a half-transparent blue strip at the bottom.
+        request.overlay.assign(static_cast<size_t>(kFilmW) * kFilmH * 4, 0);
+        for (int y = 0; y < kFilmH; ++y)
+            for (int x = 0; x < kFilmW; ++x)
+            {
+                auto* p = &request.overlay[(static_cast<size_t>(y) * kFilmW + x) * 4];
+                if (x < kFilmW / 2)
+                {
+                    p[0] = 255;
+                    p[3] = 255;
+                }
+                else if (y >= kFilmH - 20)
+                {
+                    p[2] = 255;
+                    p[3] = 128;
+                }
+            }
+        sink.first.clear();
+        sink.times.clear();
+        sink.request = std::move(request);
+        frame();
+        frame();
+        ASSERT_EQ(sink.opened, juce::Point<int>(kFilmW, kFilmH));
+        ASSERT_FALSE(sink.first.empty());
 
-    const auto left = filmPixel(sink.first, kFilmW / 4, kFilmH / 2);
-    const auto right = filmPixel(sink.first, 3 * kFilmW / 4, kFilmH / 2);
-    EXPECT_GT(left.r, 240);
-    EXPECT_LT(left.g, 20);
-    EXPECT_GT(right.g, 200) << "the tile's white";
+        const auto left = filmPixel(sink.first, kFilmW / 4, kFilmH / 2);
+        const auto right = filmPixel(sink.first, 3 * kFilmW / 4, kFilmH / 2);
+        const auto strip = filmPixel(sink.first, 3 * kFilmW / 4, kFilmH - 10);
+        EXPECT_GT(left.r, 240);
+        EXPECT_LT(left.g, 20);
+        EXPECT_GT(right.g, 200) << "the tile's white";
+        EXPECT_NEAR(strip.r, 127, 3) << "half the tile's white under half the blue";
+        EXPECT_GT(strip.b, 250);
 
-    // In the window: the film below the bar, width-filling, bars of background above and below.
-    const auto box = lirn::letterBox(kFilmW, kFilmH, kGlWidth, kGlHeight, 34);
-    const auto image = session->readFrame();
-    EXPECT_GT(pixelAt(image, box.getX() + 20, box.getCentreY()).r, 240);
-    EXPECT_GT(pixelAt(image, box.getRight() - 20, box.getCentreY()).g, 200);
-    const auto bg = lirn::paletteAt(0).bg;
-    const auto above = pixelAt(image, box.getCentreX(), box.getY() - 3);
-    EXPECT_NEAR(above.r, bg.r * 255, 2);
-    EXPECT_NEAR(above.b, bg.b * 255, 2);
+        // In the window: the film below the bar, width-filling, bars of background above and
+        // below.
+        const auto box = lirn::letterBox(kFilmW, kFilmH, kGlWidth, kGlHeight, 34);
+        const auto image = session->readFrame();
+        EXPECT_GT(pixelAt(image, box.getX() + 20, box.getCentreY()).r, 240);
+        EXPECT_GT(pixelAt(image, box.getRight() - 20, box.getCentreY()).g, 200);
+        EXPECT_NEAR(pixelAt(image, box.getRight() - 20, box.getBottom() - 15).r, 127, 6);
+        const auto bg = lirn::paletteAt(0).bg;
+        const auto above = pixelAt(image, box.getCentreX(), box.getY() - 3);
+        EXPECT_NEAR(above.r, bg.r * 255, 2);
+        EXPECT_NEAR(above.b, bg.b * 255, 2);
+
+        sink.stopRequest = true;
+        frame();
+    }
 }
 
 TEST_F(CanvasFilmTest, FramesArePushedAtMostOncePer88PercentOfASixtiethAndStopOnRequest)

@@ -1,11 +1,16 @@
 #include "GlSession.h"
+#include "RowSplit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 using lirn::Gfx;
+using namespace juce::gl;
 using lirn::Palette;
 using lirn::RGB;
 using lirntest::brightness;
@@ -198,4 +203,60 @@ TEST(GfxScene, AdditiveRangesAddWhereNormalOnesCover)
         EXPECT_NEAR(pixelAt(frame, 130, 120).r, additive ? 255 : 191, 2);
         EXPECT_NEAR(pixelAt(frame, 110, 120).r, 128, 2);
     }
+}
+
+TEST(GfxScene, TheSoftwareCompositeIsTheGlCompositeToAStep)
+{
+    auto* session = lirntest::glSession();
+    ASSERT_NE(session, nullptr);
+    Gfx& g = lirntest::builtGfx();
+    // Translucent and opaque shapes, a gradient, bright lines for the bloom and text, over a
+    // palette with a lit background, with stars, in two dither patterns.
+    const auto draw = [](Gfx& gfx)
+    {
+        gfx.rectGrad(40, 40, 500, 300, { 0.9f, 0.2f, 0.5f }, 0.2f, { 0.1f, 0.6f, 1.0f }, 0.9f,
+                     false);
+        gfx.rect(600, 100, 300, 200, kWhite, 1);
+        gfx.rect(650, 380, 200, 120, { 0.3f, 0.9f, 0.2f }, 0.45f);
+        const float line[] = { 50, 600, 400, 420, 700, 650, 1050, 380 };
+        const float colours[] = { 1, 1, 0.6f, 1, 1, 0.3f, 0.2f, 1, 0.5f, 1, 1, 1, 1, 1, 1, 1 };
+        gfx.lineC(line, colours, 4, 6, false);
+        gfx.text("-14.0 LUFS", 80, 460, 40, kWhite, 1, 0, 0, 0);
+    };
+    const auto& palette = lirn::paletteAt(3);
+    for (const float pattern : { 0.0f, 5.0f })
+    {
+        SCOPED_TRACE(pattern);
+        g.ditherSeed = pattern;
+        g.beginScene(kGlWidth, kGlHeight);
+        draw(g);
+        ASSERT_TRUE(g.prepareComposite(2.3f, 1.0f, kGlWidth, kGlHeight));
+        g.compositePass(palette, 1.05f, 1.0f, session->targetFramebuffer(),
+                        { 0, 0, kGlWidth, kGlHeight });
+        const size_t bytes = static_cast<size_t>(kGlWidth) * kGlHeight * 4;
+        std::vector<unsigned char> gl(bytes), soft(bytes, 0), split(bytes, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, session->targetFramebuffer());
+        glReadPixels(0, 0, kGlWidth, kGlHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gl.data());
+        const auto inputs = g.readComposite(palette, 1.05f, 1.0f);
+        lirn::softCompositeRows(inputs, soft.data(), 0, kGlHeight);
+        lirn::RowSplit rows;
+        rows.run(kGlHeight, [&](int first, int end)
+                 { lirn::softCompositeRows(inputs, split.data(), first, end); });
+        EXPECT_EQ(soft, split) << "the halves join without a seam";
+
+        int worst = 0, differing = 0, lit = 0;
+        for (size_t i = 0; i < bytes; ++i)
+        {
+            const int d = std::abs(int(gl[i]) - int(soft[i]));
+            worst = std::max(worst, d);
+            differing += d > 1 ? 1 : 0;
+            lit += i % 4 != 3 && gl[i] > 200 ? 1 : 0;
+        }
+        EXPECT_LE(worst, 2);
+        // Rounding and the filter's weights leave some channels a step apart, rarely two.
+        EXPECT_LT(differing, static_cast<int>(bytes / 1000));
+        EXPECT_GT(lit, 100000) << "the scene was drawn";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.ditherSeed = 0;
 }
