@@ -1,7 +1,7 @@
 // Each full-size pass of a canvas frame on Mesa's software rasteriser, timed alone (the GL
 // work finished before and after): the scene's clear, the star cells, the bright pass with its
 // four blurs, the composite with and without stars, the read-back of a film frame, and the
-// software composite with its read-back (what a film frame costs there instead). What a
+// software composite with its read-back and bloom (what a film frame costs there instead). What a
 // canvas frame costs beyond these is its tiles (lirn-bench-canvas). Prints the median of each
 // at 1080 x 1920 and 1920 x 1080, in wall time and in CPU time of all the process's threads (the
 // steadier figure on a busy machine); judges nothing. An argument sets the runs per pass.
@@ -139,7 +139,7 @@ bool measure(int w, int h)
         { "composite", composite },
         { "composite without stars", plain },
         { "film read-back", readBack },
-        { "software composite's read-back", softRead },
+        { "software read-back and bloom", softRead },
         { "software composite, two cores", soft },
         { "empty scene, clear to composite", whole },
     };

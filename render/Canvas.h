@@ -7,7 +7,6 @@
 #include "FilmSink.h"
 #include "Gfx.h"
 #include "Layouts.h"
-#include "RowSplit.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -121,8 +120,6 @@ public:
     unsigned overlayTexture = 0;
     juce::Rectangle<int> overlayBox;
     std::vector<unsigned char> overlayPixels;
-    /** Both cores for the software composite of film frames. */
-    RowSplit rowSplit;
 
     /** Frames rendered since the context was created; seeds the dither. */
     uint32_t frameNumber = 0;

@@ -155,14 +155,17 @@ void Canvas::softFilmFrame(bool due, double elapsed, unsigned target, int W, int
     const Palette& palette = paletteAt(paletteIndex.load());
     drawScene(filmWidth, filmHeight, 0, true);
     const float time = static_cast<float>(clock), glowNow = glow.load(), starsNow = stars.load();
-    if (! gfx.prepareComposite(time, starsNow, filmWidth, filmHeight))
+    // A frame that is not pushed is composited for the window alone, all on the GPU.
+    if (! (due ? gfx.finishScene() : gfx.prepareComposite(time, starsNow, filmWidth, filmHeight)))
         return;
     if (due)
     {
+        if (starsNow > 0.0f)
+            gfx.drawStarCells(filmWidth, filmHeight, time);
         const CompositeInputs in = gfx.readComposite(palette, glowNow, starsNow);
         readback.resize(static_cast<size_t>(filmWidth) * static_cast<size_t>(filmHeight) * 4);
-        rowSplit.run(filmHeight, [this, &in](int first, int end)
-                     { softCompositeRows(in, readback.data(), first, end); });
+        gfx.rowSplit.run(filmHeight, [this, &in](int first, int end)
+                         { softCompositeRows(in, readback.data(), first, end); });
         if (! overlayPixels.empty())
             blendOverlay(readback.data(), filmWidth, filmHeight, overlayPixels.data(), overlayBox);
         film->push(readback.data(), filmWidth, filmHeight, elapsed);

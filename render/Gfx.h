@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Palettes.h"
+#include "RowSplit.h"
+#include "SoftBloom.h"
 #include "SoftComposite.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -94,11 +96,16 @@ public:
     /** Draws what is batched, then the three passes below onto target (stars when positive). */
     void endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
                   int h);
-    /** Draws what is batched, then the star cells for a w x h target and the bloom: everything
-        the composite reads. False when the programs are missing. */
+    /** Draws what is batched and leaves the scene for the passes. False when the passes'
+        programs are missing. */
+    bool finishScene();
+    /** finishScene, then the star cells for a w x h target and the bloom: everything the
+        composite reads. */
     bool prepareComposite(float time, float stars, int w, int h);
-    /** The prepared scene, bloom and star cells read back, with the palette, glow, stars and
-        dither, for the software composite of a target the scene's size. */
+    /** For the software composite of a target the scene's size, after finishScene and the star
+        cells: the scene and star cells read back, the bloom made from them on the CPU (and put
+        in bloomA, so a GL composite of this frame shows the same), with the palette, glow,
+        stars and dither. */
     CompositeInputs readComposite(const Palette& p, float glow, float stars);
     /** Fills the star cells for a w x h target at `time`, resizing them when its shape changed. */
     void drawStarCells(int w, int h, float time);
@@ -125,6 +132,8 @@ public:
         for the software composite. */
     unsigned ditherTexture = 0;
     std::vector<uint8_t> ditherLevels;
+    /** Both cores for the software passes. */
+    RowSplit rowSplit;
     /** The renderer draws on the CPU (llvmpipe and its kind): a film is composited by the
         software composite, which is several times faster there. */
     bool softwareRenderer = false;
@@ -154,9 +163,10 @@ private:
     void makeDither();
     /** Where the dither tile starts on the target in this frame's pattern. */
     juce::Point<int> ditherShift() const;
-    // Read-back buffers of the software composite.
-    std::vector<uint8_t> sceneBytes, bloomBytes;
+    // The software composite's read-back buffers, its bloom and its second core.
+    std::vector<uint8_t> sceneBytes;
     std::vector<float> cellFloats;
+    SoftBloom softBloom;
     void uploadAtlas(const juce::Image& image);
     /** Fills the RGBA texture `id` (created when 0) with w x h pixels, linear filtering. */
     static void uploadRgba(unsigned& id, int w, int h, const unsigned char* pixels, bool repeatS);

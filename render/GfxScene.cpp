@@ -153,14 +153,19 @@ void Gfx::drawStarCells(int w, int h, float time)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool Gfx::prepareComposite(float time, float stars, int w, int h)
+bool Gfx::finishScene()
 {
     flush();
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_BLEND);
-    if (thresholdProgram == nullptr || blurProgram == nullptr || compositeProgram == nullptr ||
-        starCellsProgram == nullptr)
+    return thresholdProgram != nullptr && blurProgram != nullptr && compositeProgram != nullptr &&
+           starCellsProgram != nullptr;
+}
+
+bool Gfx::prepareComposite(float time, float stars, int w, int h)
+{
+    if (! finishScene())
         return false;
     if (stars > 0.0f)
         drawStarCells(w, h, time);
@@ -183,7 +188,6 @@ void Gfx::bloomPass()
     glViewport(0, 0, bloomA.getWidth(), bloomA.getHeight());
     thresholdProgram->use();
     glUniform1i(glGetUniformLocation(thresholdProgram->getProgramID(), "uTex"), 0);
-    glUniform1f(glGetUniformLocation(thresholdProgram->getProgramID(), "uThresh"), 0.1f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.getTextureID());
     filterScene(GL_LINEAR);
@@ -192,7 +196,7 @@ void Gfx::bloomPass()
 
     const float px = 1.0f / static_cast<float>(bloomA.getWidth());
     const float py = 1.0f / static_cast<float>(bloomA.getHeight());
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < CompositeLook::blurRounds; ++round)
     {
         blurPass(bloomA, bloomB, px, 0);
         blurPass(bloomB, bloomA, 0, py);
@@ -253,9 +257,7 @@ CompositeInputs Gfx::readComposite(const Palette& p, float glow, float stars)
     };
     const int bw = bloomA.getWidth(), bh = bloomA.getHeight();
     sceneBytes.resize(static_cast<size_t>(sceneW) * static_cast<size_t>(sceneH) * 4);
-    bloomBytes.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4);
     readFrame(scene.getFrameBufferID(), sceneW, sceneH, GL_UNSIGNED_BYTE, sceneBytes.data());
-    readFrame(bloomA.getFrameBufferID(), bw, bh, GL_UNSIGNED_BYTE, bloomBytes.data());
     const bool withStars = stars > 0.0f && starCells.frame != 0;
     if (withStars)
     {
@@ -263,12 +265,18 @@ CompositeInputs Gfx::readComposite(const Palette& p, float glow, float stars)
         readFrame(starCells.frame, starCells.w, starCells.h, GL_FLOAT, cellFloats.data());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    softBloom.run(sceneBytes.data(), sceneW, sceneH, bw, bh, rowSplit);
+    glBindTexture(GL_TEXTURE_2D, bloomA.getTextureID());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                    softBloom.bloom.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     CompositeInputs in;
     in.scene = sceneBytes.data();
     in.width = sceneW;
     in.height = sceneH;
-    in.bloom = bloomBytes.data();
+    in.bloom = softBloom.bloom.data();
     in.bloomW = bw;
     in.bloomH = bh;
     in.starCells = withStars ? cellFloats.data() : nullptr;

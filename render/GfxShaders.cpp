@@ -31,20 +31,6 @@ const char* const kFullScreenVertex =
     "attribute vec2 aP; varying vec2 vUv; void main() { vUv = aP * 0.5 + 0.5; gl_Position = "
     "vec4(aP, 0.0, 1.0); }\n";
 
-const char* const kThresholdFragment =
-    "uniform sampler2D uTex; uniform float uThresh; varying vec2 vUv;\n"
-    "void main() { vec4 c = texture2D(uTex, vUv);\n"
-    "vec3 o = max(c.rgb - vec3(uThresh), vec3(0.0));\n"
-    "gl_FragColor = vec4(o, 1.0); }\n";
-
-const char* const kBlurFragment = "uniform sampler2D uTex; uniform vec2 uDir; varying vec2 vUv;\n"
-                                  "void main() { vec4 s = texture2D(uTex, vUv) * 0.2270270;\n"
-                                  "s += texture2D(uTex, vUv + uDir * 1.3846154) * 0.3162162;\n"
-                                  "s += texture2D(uTex, vUv - uDir * 1.3846154) * 0.3162162;\n"
-                                  "s += texture2D(uTex, vUv + uDir * 3.2307692) * 0.0702703;\n"
-                                  "s += texture2D(uTex, vUv - uDir * 3.2307692) * 0.0702703;\n"
-                                  "gl_FragColor = s; }\n";
-
 #define LIRN_HASH                                                                                  \
     "float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }\n"
 
@@ -64,6 +50,29 @@ std::string glsl(float v)
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
     std::string s = text;
     return s.find_first_of(".e") == std::string::npos ? s + ".0" : s;
+}
+
+std::string thresholdFragment()
+{
+    return "uniform sampler2D uTex; varying vec2 vUv;\n"
+           "void main() { vec4 c = texture2D(uTex, vUv);\n"
+           "vec3 o = max(c.rgb - vec3(" +
+           glsl(CompositeLook::bloomThreshold) +
+           "), vec3(0.0));\n"
+           "gl_FragColor = vec4(o, 1.0); }\n";
+}
+
+std::string blurFragment()
+{
+    using L = CompositeLook;
+    std::string text = "uniform sampler2D uTex; uniform vec2 uDir; varying vec2 vUv;\n"
+                       "void main() { vec4 s = texture2D(uTex, vUv) * " +
+                       glsl(L::blurCentre) + ";\n";
+    for (int i = 0; i < 2; ++i)
+        for (const char* sign : { "+", "-" })
+            text += std::string("s += texture2D(uTex, vUv ") + sign + " uDir * " +
+                    glsl(L::blurOffsets[i]) + ") * " + glsl(L::blurWeights[i]) + ";\n";
+    return text + "gl_FragColor = s; }\n";
 }
 
 std::string compositeFragment()
@@ -162,8 +171,9 @@ bool Gfx::buildShaders()
         aUv = glGetAttribLocation(id, "aUv");
         aF = glGetAttribLocation(id, "aF");
     }
-    thresholdProgram = buildProgram(*context, kFullScreenVertex, kThresholdFragment, buildError);
-    blurProgram = buildProgram(*context, kFullScreenVertex, kBlurFragment, buildError);
+    thresholdProgram =
+        buildProgram(*context, kFullScreenVertex, thresholdFragment().c_str(), buildError);
+    blurProgram = buildProgram(*context, kFullScreenVertex, blurFragment().c_str(), buildError);
     compositeProgram =
         buildProgram(*context, kFullScreenVertex, compositeFragment().c_str(), buildError);
     starCellsProgram = buildProgram(*context, kFullScreenVertex, kStarCellsFragment, buildError);

@@ -1,6 +1,7 @@
 #include "SoftComposite.h"
 
 #include "CompositeLook.h"
+#include "SoftSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +15,13 @@ namespace lirn
 {
 namespace
 {
+using namespace soft;
 using L = CompositeLook;
-// One pixel's four channels at once, in the compiler's vectors, so any CPU gets its SIMD.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
-using U4 = uint8_t __attribute__((vector_size(4)));
-
-F4 splat(float v)
-{
-    return F4 { v, v, v, v };
-}
-
-// Linear filtering with clamped edges, as GL samples a framebuffer texture at t in [0, 1].
-struct Tap
-{
-    int i0 = 0, i1 = 0;
-    float f = 0.0f;
-};
-
-Tap tapAt(float t, int size)
-{
-    const float x = t * static_cast<float>(size) - 0.5f;
-    const float lower = std::floor(x);
-    const int i = static_cast<int>(lower);
-    return { std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), x - lower };
-}
 
 float smoothstep(float e0, float e1, float x)
 {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
-}
-
-float centre(int i, int size)
-{
-    return (static_cast<float>(i) + 0.5f) / static_cast<float>(size);
-}
-
-F4 load(const uint8_t* p)
-{
-    U4 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return __builtin_convertvector(bytes, F4);
 }
 
 // The composite's rows on the CPU. What depends on the column alone is computed once a frame,
@@ -267,10 +233,6 @@ private:
     const float* noiseRow = nullptr;
 };
 
-uint8_t toByte(float unit)
-{
-    return static_cast<uint8_t>(std::min(std::max(unit * 255.0f + 0.5f, 0.0f), 255.0f));
-}
 } // namespace
 
 void softCompositeRows(const CompositeInputs& in, uint8_t* out, int first, int end)
@@ -303,7 +265,7 @@ void blendOverlay(uint8_t* out, int width, int height, const uint8_t* overlay,
             const float a = src[3] / 255.0f;
             // The overlay is RGBA, the frame BGRA.
             for (int c = 0; c < 3; ++c)
-                dst[2 - c] = toByte((src[c] * a + dst[2 - c] * (1.0f - a)) / 255.0f);
+                dst[2 - c] = soft::toByte((src[c] * a + dst[2 - c] * (1.0f - a)) / 255.0f);
         }
     }
 }

@@ -211,7 +211,8 @@ TEST(GfxScene, TheSoftwareCompositeIsTheGlCompositeToAStep)
     ASSERT_NE(session, nullptr);
     Gfx& g = lirntest::builtGfx();
     // Translucent and opaque shapes, a gradient, bright lines for the bloom and text, over a
-    // palette with a lit background, with stars, in two dither patterns.
+    // palette with a lit background, with stars, in two dither patterns; the CPU's composite
+    // reads the CPU's bloom.
     const auto draw = [](Gfx& gfx)
     {
         gfx.rectGrad(40, 40, 500, 300, { 0.9f, 0.2f, 0.5f }, 0.2f, { 0.1f, 0.6f, 1.0f }, 0.9f,
@@ -237,7 +238,19 @@ TEST(GfxScene, TheSoftwareCompositeIsTheGlCompositeToAStep)
         std::vector<unsigned char> gl(bytes), soft(bytes, 0), split(bytes, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, session->targetFramebuffer());
         glReadPixels(0, 0, kGlWidth, kGlHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gl.data());
+        const int bw = g.bloomA.getWidth(), bh = g.bloomA.getHeight();
+        std::vector<unsigned char> glBloom(static_cast<size_t>(bw) * bh * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.bloomA.getFrameBufferID());
+        glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, glBloom.data());
         const auto inputs = g.readComposite(palette, 1.05f, 1.0f);
+        int bloomWorst = 0, bloomLit = 0;
+        for (size_t i = 0; i < glBloom.size(); ++i)
+        {
+            bloomWorst = std::max(bloomWorst, std::abs(int(glBloom[i]) - int(inputs.bloom[i])));
+            bloomLit += i % 4 != 3 && glBloom[i] > 60 ? 1 : 0;
+        }
+        EXPECT_LE(bloomWorst, 2) << "the CPU's bloom is the GL passes' bloom";
+        EXPECT_GT(bloomLit, 1000);
         lirn::softCompositeRows(inputs, soft.data(), 0, kGlHeight);
         lirn::RowSplit rows;
         rows.run(kGlHeight, [&](int first, int end)
@@ -252,9 +265,10 @@ TEST(GfxScene, TheSoftwareCompositeIsTheGlCompositeToAStep)
             differing += d > 1 ? 1 : 0;
             lit += i % 4 != 3 && gl[i] > 200 ? 1 : 0;
         }
-        EXPECT_LE(worst, 2);
-        // Rounding and the filter's weights leave some channels a step apart, rarely two.
-        EXPECT_LT(differing, static_cast<int>(bytes / 1000));
+        // Rounding and the filters' weights leave some channels a step apart, few more: the
+        // bloom's steps, scaled by the glow, add to the composite's.
+        EXPECT_LE(worst, 3);
+        EXPECT_LT(differing, static_cast<int>(bytes / 100));
         EXPECT_GT(lit, 100000) << "the scene was drawn";
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
