@@ -74,6 +74,10 @@ void SoftBloom::run(const uint8_t* scene, int w, int h, int bw, int bh, RowSplit
 void SoftBloom::brightRows(const uint8_t* scene, int w, int h, int first, int end)
 {
     const F4 threshold { L::bloomThreshold, L::bloomThreshold, L::bloomThreshold, 0.0f };
+    auto& taps = columnTaps[first == 0 ? 0 : 1];
+    taps.resize(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i)
+        taps[static_cast<size_t>(i)] = tapAt(centre(i, width), w);
     for (int j = first; j < end; ++j)
     {
         const Tap ty = tapAt(centre(j, height), h);
@@ -82,7 +86,7 @@ void SoftBloom::brightRows(const uint8_t* scene, int w, int h, int first, int en
         F4* out = passA.data() + static_cast<size_t>(j) * static_cast<size_t>(width);
         for (int i = 0; i < width; ++i)
         {
-            const Tap tx = tapAt(centre(i, width), w);
+            const Tap& tx = taps[static_cast<size_t>(i)];
             const F4 a = load(r0 + 4 * tx.i0), b = load(r0 + 4 * tx.i1);
             const F4 c = load(r1 + 4 * tx.i0), d = load(r1 + 4 * tx.i1);
             const F4 top = a + (b - a) * tx.f, bottom = c + (d - c) * tx.f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RowSplit.h"
+#include "SoftSampling.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,8 @@ private:
 
     std::vector<Texel> passA, passB;
     std::vector<std::vector<Texel>> padded;
+    /** Each half's filter taps across the scene, one per bloom column. */
+    std::vector<soft::Tap> columnTaps[2];
 };
 
 } // namespace lirn

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lirn::soft
 {
@@ -24,9 +27,18 @@ inline F4 splat(float v)
 /** Four bytes as floats, 0 to 255. */
 inline F4 load(const uint8_t* p)
 {
+#if defined(__SSE2__)
+    // Widened in registers: the compiler's own conversion goes a byte at a time.
+    int32_t word;
+    std::memcpy(&word, p, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return _mm_cvtepi32_ps(wide);
+#else
     U4 bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     return __builtin_convertvector(bytes, F4);
+#endif
 }
 
 /** Rounds 0..1 to a byte as a unorm framebuffer stores it. */
