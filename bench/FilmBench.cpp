@@ -44,9 +44,9 @@ public:
         return rec.start(path.c_str(), w, h, kRate, kFps, true, lirnfilm::QueueMode::live);
     }
     bool recording() const override { return rec.recording.load(); }
-    void push(const void* pixels, int w, int h, double seconds) override
+    void push(const lirn::FilmPlanes& frame, double seconds) override
     {
-        rec.pushFrame(pixels, w, h, seconds);
+        rec.pushFrame(frame.luma.data(), frame.chroma.data(), frame.width, frame.height, seconds);
     }
     void stop() override { rec.stop(); }
     void poll() override {}

@@ -9,7 +9,6 @@
 #include "Gfx.h"
 #include "HeadlessRenderer.h"
 #include "Palettes.h"
-#include "RowSplit.h"
 #include "SoftComposite.h"
 
 #include <juce_events/juce_events.h>
@@ -115,12 +114,13 @@ bool measure(int w, int h)
     lirn::CompositeInputs inputs;
     const auto softRead =
         medianMs([&](int) { inputs = gfx.readComposite(palette, kGlow, kStars); });
-    lirn::RowSplit split;
+    lirn::FilmPlanes planes;
+    planes.resize(w, h);
     const auto soft = medianMs(
         [&](int)
         {
-            split.run(h, [&](int first, int end)
-                      { lirn::softCompositeRows(inputs, pixels.data(), first, end); });
+            gfx.rowSplit.run(h / 2, [&](int first, int end)
+                             { lirn::softCompositeFilm(inputs, planes, first, end); });
         });
     const auto whole = medianMs(
         [&](int i)
@@ -140,7 +140,7 @@ bool measure(int w, int h)
         { "composite without stars", plain },
         { "film read-back", readBack },
         { "software read-back and bloom", softRead },
-        { "software composite, two cores", soft },
+        { "software composite into planes", soft },
         { "empty scene, clear to composite", whole },
     };
     for (const auto& [name, t] : rows)

@@ -160,9 +160,10 @@ bool FilmSession::recording() const
     return processor.recorder.recording.load();
 }
 
-void FilmSession::push(const void* pixels, int w, int h, double seconds)
+void FilmSession::push(const lirn::FilmPlanes& frame, double seconds)
 {
-    processor.recorder.pushFrame(pixels, w, h, seconds);
+    processor.recorder.pushFrame(frame.luma.data(), frame.chroma.data(), frame.width,
+                                 frame.height, seconds);
 }
 
 void FilmSession::stop()

@@ -38,7 +38,7 @@ public:
     bool takeStop() override;
     bool open(int width, int height) override;
     bool recording() const override;
-    void push(const void* pixels, int w, int h, double seconds) override;
+    void push(const lirn::FilmPlanes& frame, double seconds) override;
     void stop() override;
     void poll() override;
 

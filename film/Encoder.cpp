@@ -12,6 +12,7 @@ extern "C"
 }
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <mutex>
 
@@ -27,22 +28,6 @@ constexpr int kAacTopRate = 48000;
 // Silence for a gap is encoded this many frames at a time.
 constexpr int kSilenceFrames = 4096;
 const float kSilence[2 * kSilenceFrames] = {};
-
-// Full-range RGB to limited-range BT.709, in 1/65536: Y from one pixel, Cb and Cr from the sum of
-// a 2 x 2 block (so their scale carries the extra factor of 4).
-constexpr double kKr = 0.2126, kKb = 0.0722, kKg = 1.0 - kKr - kKb;
-constexpr double kLumaScale = 219.0 / 255.0 * 65536.0, kChromaScale = 224.0 / 255.0 * 65536.0;
-constexpr int fixed(double v)
-{
-    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
-}
-constexpr int kYr = fixed(kKr * kLumaScale), kYg = fixed(kKg * kLumaScale),
-              kYb = fixed(kKb * kLumaScale);
-constexpr int kCbR = fixed(-kKr / (2 - 2 * kKb) * kChromaScale / 4),
-              kCbG = fixed(-kKg / (2 - 2 * kKb) * kChromaScale / 4), kCbB = fixed(kChromaScale / 8);
-constexpr int kCrR = fixed(kChromaScale / 8), kCrG = fixed(-kKg / (2 - 2 * kKr) * kChromaScale / 4),
-              kCrB = fixed(-kKb / (2 - 2 * kKr) * kChromaScale / 4);
-constexpr int kYOffset = (16 << 16) + (1 << 15), kCOffset = (128 << 16) + (1 << 15);
 
 std::string describe(const char* what, int code)
 {
@@ -207,42 +192,20 @@ std::string Encoder::send(AVCodecContext* codec, AVStream* stream, AVFrame* fram
     }
 }
 
-std::string Encoder::video(const uint8_t* bgra, int64_t ticks)
+std::string Encoder::video(const uint8_t* luma, const uint8_t* chroma, int64_t ticks)
 {
     if (ticks <= lastVideoTicks)
         return {};
     if (av_frame_make_writable(videoFrame) < 0)
         return "out of memory";
-    // Straight into the encoder's NV12 frame, two rows at a time: Y for each pixel, and Cb and Cr
-    // from the average of each 2 x 2 block.
+    // The planes come packed; the frame's rows may be padded.
     const auto width = static_cast<size_t>(settings.width);
-    for (int pair = 0; pair < settings.height / 2; ++pair)
-    {
-        const uint8_t* top = bgra + width * 4 * static_cast<size_t>(2 * pair);
-        const uint8_t* bottom = top + width * 4;
-        uint8_t* yTop =
-            videoFrame->data[0] + static_cast<ptrdiff_t>(2 * pair) * videoFrame->linesize[0];
-        uint8_t* yBottom = yTop + videoFrame->linesize[0];
-        uint8_t* c = videoFrame->data[1] + static_cast<ptrdiff_t>(pair) * videoFrame->linesize[1];
-        for (size_t x = 0; x < width; x += 2)
-        {
-            const uint8_t* a = top + 4 * x;
-            const uint8_t* b = bottom + 4 * x;
-            yTop[x] = static_cast<uint8_t>((kYr * a[2] + kYg * a[1] + kYb * a[0] + kYOffset) >> 16);
-            yTop[x + 1] =
-                static_cast<uint8_t>((kYr * a[6] + kYg * a[5] + kYb * a[4] + kYOffset) >> 16);
-            yBottom[x] =
-                static_cast<uint8_t>((kYr * b[2] + kYg * b[1] + kYb * b[0] + kYOffset) >> 16);
-            yBottom[x + 1] =
-                static_cast<uint8_t>((kYr * b[6] + kYg * b[5] + kYb * b[4] + kYOffset) >> 16);
-            const int red = a[2] + a[6] + b[2] + b[6];
-            const int green = a[1] + a[5] + b[1] + b[5];
-            const int blue = a[0] + a[4] + b[0] + b[4];
-            c[x] = static_cast<uint8_t>((kCbR * red + kCbG * green + kCbB * blue + kCOffset) >> 16);
-            c[x + 1] =
-                static_cast<uint8_t>((kCrR * red + kCrG * green + kCrB * blue + kCOffset) >> 16);
-        }
-    }
+    for (int row = 0; row < settings.height; ++row)
+        std::memcpy(videoFrame->data[0] + static_cast<ptrdiff_t>(row) * videoFrame->linesize[0],
+                    luma + width * static_cast<size_t>(row), width);
+    for (int row = 0; row < settings.height / 2; ++row)
+        std::memcpy(videoFrame->data[1] + static_cast<ptrdiff_t>(row) * videoFrame->linesize[1],
+                    chroma + width * static_cast<size_t>(row), width);
     videoFrame->pts = ticks;
     lastVideoTicks = ticks;
     return send(videoCodec, videoStream, videoFrame);

@@ -41,8 +41,9 @@ public:
     Encoder& operator=(const Encoder&) = delete;
 
     std::string open(const std::string& path, const EncoderSettings& settings);
-    /** A top-down BGRA frame of the film's size at `ticks` / 600 s; later than the last one. */
-    std::string video(const uint8_t* bgra, int64_t ticks);
+    /** An NV12 frame of the film's size at `ticks` / 600 s, later than the last one: packed
+        luma rows top-down, then packed rows of interleaved Cb and Cr at half size. */
+    std::string video(const uint8_t* luma, const uint8_t* chroma, int64_t ticks);
     /** Interleaved stereo frames at the source's rate starting at sample frame `startFrame`;
         a gap is filled with silence so the audio keeps its place. */
     std::string audio(const float* interleaved, int frames, int64_t startFrame);

@@ -159,10 +159,10 @@ void VideoRec::stop()
     impl->room.notify_all();
 }
 
-void VideoRec::pushFrame(const void* pixels, int w, int h, double time)
+void VideoRec::pushFrame(const uint8_t* luma, const uint8_t* chroma, int w, int h, double time)
 {
     auto& d = *impl;
-    if (! recording.load() || pixels == nullptr || w < d.width || h < d.height)
+    if (! recording.load() || luma == nullptr || chroma == nullptr || w < d.width || h < d.height)
         return;
     d.framesOffered += 1;
 
@@ -183,13 +183,14 @@ void VideoRec::pushFrame(const void* pixels, int w, int h, double time)
         }
     }
 
-    // Flipped to top-down while copied: the render thread's only work on a frame.
-    const size_t rowBytes = static_cast<size_t>(d.width) * 4;
-    buffer.resize(rowBytes * static_cast<size_t>(d.height));
-    const auto* source = static_cast<const uint8_t*>(pixels);
-    for (int r = 0; r < d.height; ++r)
-        std::memcpy(buffer.data() + rowBytes * static_cast<size_t>(r),
-                    source + static_cast<size_t>(h - 1 - r) * static_cast<size_t>(w) * 4, rowBytes);
+    // The film-sized top left of both planes, packed: the render thread's only work on a frame.
+    const auto filmW = static_cast<size_t>(d.width), filmH = static_cast<size_t>(d.height);
+    buffer.resize(filmW * filmH * 3 / 2);
+    for (size_t r = 0; r < filmH; ++r)
+        std::memcpy(buffer.data() + filmW * r, luma + static_cast<size_t>(w) * r, filmW);
+    for (size_t r = 0; r < filmH / 2; ++r)
+        std::memcpy(buffer.data() + filmW * (filmH + r), chroma + static_cast<size_t>(w) * r,
+                    filmW);
 
     {
         const std::lock_guard<std::mutex> held(d.lock);
@@ -290,7 +291,9 @@ void VideoRec::Impl::writerLoop(VideoRec& owner)
         {
             std::this_thread::sleep_for(slowdown);
             const bool later = frame->ticks > encoder.lastTicks();
-            failure = encoder.video(frame->pixels.data(), frame->ticks);
+            const auto* luma = frame->pixels.data();
+            failure = encoder.video(
+                luma, luma + static_cast<size_t>(width) * static_cast<size_t>(height), frame->ticks);
             (later ? framesWritten : framesDropped) += 1;
         }
         if (frame)

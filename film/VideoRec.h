@@ -37,7 +37,7 @@ struct FilmStats
 
 /** Writes films of the canvas with the analysed audio: H.264 with AAC in ".mp4", H.264 with
     16-bit PCM in ".mov". The render thread starts it and offers frames, the audio thread (or an
-    offline feed) offers audio, and a writer thread of its own converts, encodes and writes, then
+    offline feed) offers audio, and a writer thread of its own encodes and writes, then
     finishes the file when the film is stopped. */
 class VideoRec
 {
@@ -62,9 +62,10 @@ public:
                QueueMode mode = QueueMode::live, bool replace = true);
     /** Ends the recording; the writer thread appends what is queued and finishes the file. */
     void stop();
-    /** Offers one frame of w x h BGRA pixels, rows bottom-up, at `time` seconds since the start.
-        Keeps its top-left film-sized part; smaller frames are ignored. */
-    void pushFrame(const void* pixels, int w, int h, double time);
+    /** Offers one NV12 frame of w x h at `time` seconds since the start: w x h luma bytes and
+        w x h / 2 bytes of interleaved Cb and Cr, rows top-down. Keeps its top-left film-sized
+        part; smaller frames are ignored. */
+    void pushFrame(const uint8_t* luma, const uint8_t* chroma, int w, int h, double time);
     /** Offers `frames` interleaved stereo frames that follow the previous ones without a gap. */
     void pushAudio(const float* interleaved, int frames) noexcept;
 

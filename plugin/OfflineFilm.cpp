@@ -117,11 +117,12 @@ bool OfflineFilm::recording() const
     return recorder.recording.load();
 }
 
-void OfflineFilm::push(const void* pixels, int w, int h, double)
+void OfflineFilm::push(const FilmPlanes& planes, double)
 {
     recorder.pushAudio(interleaved.data(), pending);
     pending = 0;
-    recorder.pushFrame(pixels, w, h, frame / double(job.fps));
+    recorder.pushFrame(planes.luma.data(), planes.chroma.data(), planes.width, planes.height,
+                       frame / double(job.fps));
     frame += 1;
     if (frame >= job.totalFrames)
     {

@@ -37,7 +37,7 @@ public:
     bool takeStop() override { return false; }
     bool open(int width, int height) override;
     bool recording() const override;
-    void push(const void* pixels, int w, int h, double seconds) override;
+    void push(const FilmPlanes& frame, double seconds) override;
     void stop() override {}
     void poll() override;
     /** Ends a job whose film has not opened yet; a canvas only fails as its context starts. */

@@ -113,6 +113,8 @@ public:
     FilmSink* film = nullptr;
     juce::OpenGLFrameBuffer filmFrameBuffer;
     std::vector<unsigned char> readback;
+    /** The frame handed to the film. */
+    FilmPlanes filmPlanes;
     int filmWidth = 0, filmHeight = 0;
     double filmStartMs = 0.0, lastPushed = -1.0;
     /** The overlay's pixels that are not transparent (as a texture and as straight RGBA

@@ -146,7 +146,9 @@ void Canvas::gpuFilmFrame(bool due, double elapsed)
     glReadPixels(0, 0, filmWidth, filmHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  readback.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    film->push(readback.data(), filmWidth, filmHeight, elapsed);
+    filmPlanes.resize(filmWidth, filmHeight);
+    planesFromBgra(readback.data(), filmPlanes);
+    film->push(filmPlanes, elapsed);
 }
 
 void Canvas::softFilmFrame(bool due, double elapsed, unsigned target, int W, int H,
@@ -162,13 +164,16 @@ void Canvas::softFilmFrame(bool due, double elapsed, unsigned target, int W, int
     {
         if (starsNow > 0.0f)
             gfx.drawStarCells(filmWidth, filmHeight, time);
-        const CompositeInputs in = gfx.readComposite(palette, glowNow, starsNow);
-        readback.resize(static_cast<size_t>(filmWidth) * static_cast<size_t>(filmHeight) * 4);
-        gfx.rowSplit.run(filmHeight, [this, &in](int first, int end)
-                         { softCompositeRows(in, readback.data(), first, end); });
+        CompositeInputs in = gfx.readComposite(palette, glowNow, starsNow);
         if (! overlayPixels.empty())
-            blendOverlay(readback.data(), filmWidth, filmHeight, overlayPixels.data(), overlayBox);
-        film->push(readback.data(), filmWidth, filmHeight, elapsed);
+        {
+            in.overlay = overlayPixels.data();
+            in.overlayBox = overlayBox;
+        }
+        filmPlanes.resize(filmWidth, filmHeight);
+        gfx.rowSplit.run(filmHeight / 2, [this, &in](int first, int end)
+                         { softCompositeFilm(in, filmPlanes, first, end); });
+        film->push(filmPlanes, elapsed);
     }
     if (box.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilmPlanes.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
@@ -32,8 +34,8 @@ public:
     /** Opens a film; false when it failed, the sink having told its owner why. */
     virtual bool open(int width, int height) = 0;
     virtual bool recording() const = 0;
-    /** One frame of w x h BGRA pixels, rows bottom-up, `seconds` after the film's start. */
-    virtual void push(const void* pixels, int w, int h, double seconds) = 0;
+    /** One frame of the film, `seconds` after its start. */
+    virtual void push(const FilmPlanes& frame, double seconds) = 0;
     virtual void stop() = 0;
     /** Once a frame, so the owner learns when a film has been finished. */
     virtual void poll() = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -46,93 +47,113 @@ public:
         noise.resize(static_cast<size_t>(in.ditherSide) * static_cast<size_t>(in.ditherSide));
         for (size_t i = 0; i < noise.size(); ++i)
             noise[i] = (in.dither[i] * (1.0f / 255.0f) - 0.5f) * L::ditherSwing;
+        findStars();
     }
 
-    void rows(uint8_t* out, int first, int end)
+    /** Scene row y (counted from the bottom) into `o` as opaque BGRA bytes, stars and all. */
+    void row(int y, uint8_t* o)
     {
-        for (int y = first; y < end; ++y)
-        {
-            prepareRow(y);
-            const size_t start = static_cast<size_t>(y) * static_cast<size_t>(in.width) * 4;
-            const uint8_t* s = in.scene + start;
-            uint8_t* o = out + start;
-            const int side = in.ditherSide;
-            int x = 0, k = in.ditherShiftX % side;
+        prepareRow(y);
+        const uint8_t* s = in.scene + static_cast<size_t>(y) * static_cast<size_t>(in.width) * 4;
+        const int side = in.ditherSide;
+        int x = 0, k = in.ditherShiftX % side;
 #if defined(__SSE2__)
-            for (; x + 4 <= in.width; x += 4)
+        for (; x + 4 <= in.width; x += 4)
+        {
+            F4 bg[4], add[4];
+            for (int j = 0; j < 4; ++j)
             {
-                F4 bg[4], add[4];
-                for (int j = 0; j < 4; ++j)
-                {
-                    const auto at = static_cast<size_t>(x + j);
-                    bg[j] = rowBackground - vignette[at];
-                    add[j] = added(at, k);
-                    k = k + 1 == side ? 0 : k + 1;
-                }
-                fourPixels(s + 4 * x, bg, add, o + 4 * x);
-            }
-#endif
-            for (; x < in.width; ++x)
-            {
-                const auto at = static_cast<size_t>(x);
-                pixel(s + 4 * at, rowBackground - vignette[at], added(at, k), o + 4 * at);
-                // The dither's tile repeats across the row without a division a pixel.
+                const auto at = static_cast<size_t>(x + j);
+                bg[j] = rowBackground - vignette[at];
+                add[j] = added(at, k);
                 k = k + 1 == side ? 0 : k + 1;
             }
+            fourPixels(s + 4 * x, bg, add, o + 4 * x);
+        }
+#endif
+        for (; x < in.width; ++x)
+        {
+            const auto at = static_cast<size_t>(x);
+            pixel(s + 4 * at, rowBackground - vignette[at], added(at, k), o + 4 * at);
+            // The dither's tile repeats across the row without a division a pixel.
+            k = k + 1 == side ? 0 : k + 1;
+        }
+        const F4 colour { L::starColour[0], L::starColour[1], L::starColour[2], 0.0f };
+        for (size_t i = starsOfRow[static_cast<size_t>(y)];
+             i < starsOfRow[static_cast<size_t>(y) + 1]; ++i)
+        {
+            const auto& star = starPixels[i];
+            const auto at = static_cast<size_t>(star.x);
+            pixel(s + 4 * at, rowBackground - vignette[at] + colour * star.light,
+                  added(at, (star.x + in.ditherShiftX) % side), o + 4 * at);
         }
     }
 
-    // Redraws the pixels of rows [first, end) that a star lights, as the shader finds them:
-    // the pixel's cell holds a star and the pixel lies within its radius.
-    void stars(uint8_t* out, int first, int end)
+private:
+    struct StarPixel
     {
-        const float aspect = static_cast<float>(in.width) / static_cast<float>(in.height);
-        const float cellW = static_cast<float>(in.width) / (aspect * L::starRows);
-        const float cellH = static_cast<float>(in.height) / L::starRows;
-        const F4 colour { L::starColour[0], L::starColour[1], L::starColour[2], 0.0f };
-        for (int cy = 0; cy < in.cellsH; ++cy)
-            for (int cx = 0; cx < in.cellsW; ++cx)
-            {
-                const float* cell =
-                    in.starCells + 4 * (static_cast<size_t>(cy) * static_cast<size_t>(in.cellsW) +
-                                        static_cast<size_t>(cx));
-                if (! (cell[0] > L::starChance))
-                    continue;
-                const float sx = (static_cast<float>(cx) + cell[1]) * cellW;
-                const float sy = (static_cast<float>(cy) + cell[2]) * cellH;
-                const int y0 = std::max(first, static_cast<int>(sy - L::starRadius * cellH) - 1);
-                const int y1 = std::min(end, static_cast<int>(sy + L::starRadius * cellH) + 2);
-                const int x0 = std::max(0, static_cast<int>(sx - L::starRadius * cellW) - 1);
-                const int x1 = std::min(in.width, static_cast<int>(sx + L::starRadius * cellW) + 2);
-                for (int y = y0; y < y1; ++y)
+        int x = 0;
+        float light = 0.0f;
+    };
+
+    // Every pixel a star lights, as the shader finds them: the pixel's cell holds a star and the
+    // pixel lies within its radius; listed by row.
+    void findStars()
+    {
+        std::vector<std::pair<int, StarPixel>> found;
+        if (in.stars > 0.0f && in.starCells != nullptr)
+        {
+            const float aspect = static_cast<float>(in.width) / static_cast<float>(in.height);
+            const float cellW = static_cast<float>(in.width) / (aspect * L::starRows);
+            const float cellH = static_cast<float>(in.height) / L::starRows;
+            for (int cy = 0; cy < in.cellsH; ++cy)
+                for (int cx = 0; cx < in.cellsW; ++cx)
                 {
-                    const float gy = centre(y, in.height) * L::starRows;
-                    if (static_cast<int>(std::floor(gy)) != cy)
+                    const float* cell = in.starCells + 4 * (static_cast<size_t>(cy) *
+                                                                static_cast<size_t>(in.cellsW) +
+                                                            static_cast<size_t>(cx));
+                    if (! (cell[0] > L::starChance))
                         continue;
-                    prepareRow(y);
-                    for (int x = x0; x < x1; ++x)
+                    const float sx = (static_cast<float>(cx) + cell[1]) * cellW;
+                    const float sy = (static_cast<float>(cy) + cell[2]) * cellH;
+                    const int y0 = std::max(0, static_cast<int>(sy - L::starRadius * cellH) - 1);
+                    const int y1 =
+                        std::min(in.height, static_cast<int>(sy + L::starRadius * cellH) + 2);
+                    const int x0 = std::max(0, static_cast<int>(sx - L::starRadius * cellW) - 1);
+                    const int x1 =
+                        std::min(in.width, static_cast<int>(sx + L::starRadius * cellW) + 2);
+                    for (int y = y0; y < y1; ++y)
                     {
-                        const float gx = centre(x, in.width) * aspect * L::starRows;
-                        if (static_cast<int>(std::floor(gx)) != cx)
+                        const float gy = centre(y, in.height) * L::starRows;
+                        if (static_cast<int>(std::floor(gy)) != cy)
                             continue;
-                        const float fx = gx - std::floor(gx) - cell[1];
-                        const float fy = gy - std::floor(gy) - cell[2];
-                        const float light =
-                            smoothstep(L::starRadius, 0.0f, std::sqrt(fx * fx + fy * fy)) *
-                            cell[3] * L::starGain * in.stars;
-                        if (! (light > 0.0f))
-                            continue;
-                        const auto at = static_cast<size_t>(x);
-                        const size_t i =
-                            (static_cast<size_t>(y) * static_cast<size_t>(in.width) + at) * 4;
-                        pixel(in.scene + i, rowBackground - vignette[at] + colour * light,
-                              added(at, (x + in.ditherShiftX) % in.ditherSide), out + i);
+                        for (int x = x0; x < x1; ++x)
+                        {
+                            const float gx = centre(x, in.width) * aspect * L::starRows;
+                            if (static_cast<int>(std::floor(gx)) != cx)
+                                continue;
+                            const float fx = gx - std::floor(gx) - cell[1];
+                            const float fy = gy - std::floor(gy) - cell[2];
+                            const float light =
+                                smoothstep(L::starRadius, 0.0f, std::sqrt(fx * fx + fy * fy)) *
+                                cell[3] * L::starGain * in.stars;
+                            if (light > 0.0f)
+                                found.push_back({ y, { x, light } });
+                        }
                     }
                 }
-            }
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        starsOfRow.assign(static_cast<size_t>(in.height) + 1, 0);
+        for (const auto& f : found)
+            starsOfRow[static_cast<size_t>(f.first) + 1] += 1;
+        for (size_t y = 1; y < starsOfRow.size(); ++y)
+            starsOfRow[y] += starsOfRow[y - 1];
+        for (const auto& f : found)
+            starPixels.push_back(f.second);
     }
 
-private:
     struct Slot
     {
         int index = -1;
@@ -231,42 +252,54 @@ private:
     float rowFy = 0.0f;
     const F4 *upper = nullptr, *lower = nullptr;
     const float* noiseRow = nullptr;
+    std::vector<StarPixel> starPixels;
+    std::vector<size_t> starsOfRow;
 };
+
+// The overlay's part of row r (from the top) over the row's BGRA bytes.
+void blendOverlay(const CompositeInputs& in, int r, uint8_t* row)
+{
+    const auto& box = in.overlayBox;
+    if (in.overlay == nullptr || r < box.getY() || r >= box.getBottom())
+        return;
+    const int x0 = std::max(box.getX(), 0), x1 = std::min(box.getRight(), in.width);
+    const uint8_t* src =
+        in.overlay + (static_cast<size_t>(r - box.getY()) * static_cast<size_t>(box.getWidth()) +
+                      static_cast<size_t>(x0 - box.getX())) *
+                         4;
+    uint8_t* dst = row + 4 * static_cast<size_t>(x0);
+    for (int x = x0; x < x1; ++x, src += 4, dst += 4)
+    {
+        if (src[3] == 0)
+            continue;
+        const float a = src[3] / 255.0f;
+        // The overlay is RGBA, the frame BGRA.
+        for (int c = 0; c < 3; ++c)
+            dst[2 - c] = toByte((src[c] * a + dst[2 - c] * (1.0f - a)) / 255.0f);
+    }
+}
 
 } // namespace
 
-void softCompositeRows(const CompositeInputs& in, uint8_t* out, int first, int end)
+void softCompositeFilm(const CompositeInputs& in, FilmPlanes& out, int firstPair, int endPair)
 {
-    if (in.width <= 0 || in.height <= 0 || in.bloomW <= 0 || in.bloomH <= 0 || in.ditherSide <= 0)
+    if (in.width <= 0 || in.height <= 0 || in.bloomW <= 0 || in.bloomH <= 0 || in.ditherSide <= 0 ||
+        out.width != in.width || out.height != in.height)
         return;
     Compositor compositor(in);
-    compositor.rows(out, first, end);
-    if (in.stars > 0.0f && in.starCells != nullptr)
-        compositor.stars(out, first, end);
-}
-
-void blendOverlay(uint8_t* out, int width, int height, const uint8_t* overlay,
-                  juce::Rectangle<int> box)
-{
-    const auto clipped = box.getIntersection({ 0, 0, width, height });
-    for (int r = clipped.getY(); r < clipped.getBottom(); ++r)
+    // Two rows at a time, each converted while it is still in the cache.
+    std::vector<uint8_t> upper(static_cast<size_t>(in.width) * 4), lower(upper.size());
+    const auto w = static_cast<size_t>(in.width);
+    for (int pair = firstPair; pair < endPair; ++pair)
     {
-        const uint8_t* src =
-            overlay + (static_cast<size_t>(r - box.getY()) * static_cast<size_t>(box.getWidth()) +
-                       static_cast<size_t>(clipped.getX() - box.getX())) *
-                          4;
-        uint8_t* dst = out + (static_cast<size_t>(height - 1 - r) * static_cast<size_t>(width) +
-                              static_cast<size_t>(clipped.getX())) *
-                                 4;
-        for (int x = 0; x < clipped.getWidth(); ++x, src += 4, dst += 4)
-        {
-            if (src[3] == 0)
-                continue;
-            const float a = src[3] / 255.0f;
-            // The overlay is RGBA, the frame BGRA.
-            for (int c = 0; c < 3; ++c)
-                dst[2 - c] = soft::toByte((src[c] * a + dst[2 - c] * (1.0f - a)) / 255.0f);
-        }
+        const int top = 2 * pair;
+        compositor.row(in.height - 1 - top, upper.data());
+        compositor.row(in.height - 2 - top, lower.data());
+        blendOverlay(in, top, upper.data());
+        blendOverlay(in, top + 1, lower.data());
+        uint8_t* luma = out.luma.data() + w * static_cast<size_t>(top);
+        convertRowPair(upper.data(), lower.data(), in.width, luma, luma + w,
+                       out.chroma.data() + w * static_cast<size_t>(pair));
     }
 }
 

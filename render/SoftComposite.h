@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilmPlanes.h"
 #include "Palettes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -10,8 +11,9 @@ namespace lirn
 {
 
 /** What the software composite reads, as the GL composite would: the scene and its bloom as
-    read back (premultiplied RGBA bytes, rows bottom-up), the star cells as RGBA floats, and the
-    dither tile with the frame's shift. */
+    read back (premultiplied RGBA bytes, rows bottom-up), the star cells as RGBA floats and the
+    dither tile with the frame's shift; then the film's overlay (straight-alpha RGBA bytes of
+    `overlayBox`, top row first, measured from the frame's top), if any. */
 struct CompositeInputs
 {
     const uint8_t* scene = nullptr;
@@ -24,16 +26,14 @@ struct CompositeInputs
     int ditherSide = 0, ditherShiftX = 0, ditherShiftY = 0;
     RGB background;
     float glow = 0.0f, stars = 0.0f;
+    const uint8_t* overlay = nullptr;
+    juce::Rectangle<int> overlayBox;
 };
 
-/** Rows [first, end) of the composite into `out`: width x height BGRA bytes, rows bottom-up
-    as GL reads them back. The same picture as the GL composite to within a step of 8 bits, for
-    a renderer whose composite is slower than the CPU's. */
-void softCompositeRows(const CompositeInputs& in, uint8_t* out, int first, int end);
-
-/** Blends straight-alpha RGBA `overlay` (box-sized, top row first) over the film frame `out`
-    (as softCompositeRows writes it) at `box`, measured from the frame's top. */
-void blendOverlay(uint8_t* out, int width, int height, const uint8_t* overlay,
-                  juce::Rectangle<int> box);
+/** The film frame composited on the CPU, straight into its planes: the pairs of rows [first,
+    end), counted from the top, of `out` (sized to the scene). The same picture as the GL
+    composite with the overlay over it, to within a few 8-bit steps, for a renderer whose
+    composite is slower than the CPU's. */
+void softCompositeFilm(const CompositeInputs& in, FilmPlanes& out, int firstPair, int endPair);
 
 } // namespace lirn

@@ -51,7 +51,7 @@ void recordFilm(const juce::File& folder)
     for (int n = 0; n < 3; ++n)
     {
         recorder.pushAudio(audio.data(), 1600);
-        recorder.pushFrame(frame.data(), 64, 64, n / 30.0);
+        recorder.pushFrame(frame.data(), frame.data() + 64 * 64, 64, 64, n / 30.0);
     }
     recorder.stop();
     while (! recorder.finished.load())

@@ -1,5 +1,6 @@
 #include "VideoRec.h"
 #include "Encoder.h"
+#include "FilmPlanes.h"
 #include "FilmProbe.h"
 #include "Signals.h"
 
@@ -24,7 +25,7 @@ constexpr double kRate = 48000.0;
 
 /** A frame of w x h BGRA pixels, rows bottom-up as read back from GL: the top half (as seen)
     one colour, the bottom half another, with a moving bar so frames differ. */
-std::vector<unsigned char> frameOf(int w, int h, int n, juce::Colour top, juce::Colour bottom)
+std::vector<unsigned char> bgraFrameOf(int w, int h, int n, juce::Colour top, juce::Colour bottom)
 {
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int row = 0; row < h; ++row)
@@ -42,6 +43,25 @@ std::vector<unsigned char> frameOf(int w, int h, int n, juce::Colour top, juce::
         }
     }
     return pixels;
+}
+
+/** The frame as the canvas hands it to the recorder. */
+lirn::FilmPlanes planesOf(const std::vector<unsigned char>& bgra, int w, int h)
+{
+    lirn::FilmPlanes planes;
+    planes.resize(w, h);
+    lirn::planesFromBgra(bgra.data(), planes);
+    return planes;
+}
+
+lirn::FilmPlanes frameOf(int w, int h, int n, juce::Colour top, juce::Colour bottom)
+{
+    return planesOf(bgraFrameOf(w, h, n, top, bottom), w, h);
+}
+
+void pushPlanes(lirnfilm::VideoRec& rec, const lirn::FilmPlanes& frame, double seconds)
+{
+    rec.pushFrame(frame.luma.data(), frame.chroma.data(), frame.width, frame.height, seconds);
 }
 
 /** Records `frames` frames at exact times with the audio of each frame before it, waiting for
@@ -68,7 +88,7 @@ juce::File record(VideoRec& rec, const juce::File& path, int w, int h, int fps, 
         }
         rec.pushAudio(samples, count);
         fed = upTo;
-        rec.pushFrame(frame.data(), w, h, static_cast<double>(n) / fps);
+        pushPlanes(rec, frame, static_cast<double>(n) / fps);
     }
     rec.stop();
     while (! rec.finished.load())
@@ -265,7 +285,7 @@ TEST(VideoRec, FramesKeepTheirTopLeftPartTopRowFirst)
                           h, kRate, 30, true, QueueMode::waiting));
     // Larger than the film: its top-left part is red on top; below and right of it green.
     const int bigW = w + 40, bigH = h + 30;
-    auto big = frameOf(bigW, bigH, 0, juce::Colours::red, juce::Colours::green);
+    auto big = bgraFrameOf(bigW, bigH, 0, juce::Colours::red, juce::Colours::green);
     for (int row = 0; row < bigH; ++row)
         for (int x = 0; x < bigW; ++x)
         {
@@ -278,10 +298,10 @@ TEST(VideoRec, FramesKeepTheirTopLeftPartTopRowFirst)
         }
     const std::vector<float> audio(2 * 1600, 0.0f);
     rec.pushAudio(audio.data(), 1600);
-    rec.pushFrame(big.data(), bigW, bigH, 0.0);
+    pushPlanes(rec, planesOf(big, bigW, bigH), 0.0);
     // Smaller than the film: ignored.
     const auto small = frameOf(w - 2, h, 0, juce::Colours::white, juce::Colours::white);
-    rec.pushFrame(small.data(), w - 2, h, 1.0 / 30);
+    pushPlanes(rec, small, 1.0 / 30);
     rec.stop();
     waitFinished(rec);
     const auto result = rec.takeFinished();
@@ -311,7 +331,7 @@ TEST(VideoRec, AFullQueueDropsWhenLiveAndWaitsWhenOffline)
         ASSERT_TRUE(rec.start(scratch.folder.getChildFile("live.mp4").getFullPathName().toRawUTF8(),
                               w, h, kRate, 60, true, QueueMode::live));
         for (int n = 0; n < 10; ++n)
-            rec.pushFrame(frame.data(), w, h, n / 60.0);
+            pushPlanes(rec, frame, n / 60.0);
         EXPECT_EQ(rec.stats().offered, 10);
         EXPECT_EQ(rec.stats().dropped, 6);
         rec.stop();
@@ -323,9 +343,8 @@ TEST(VideoRec, AFullQueueDropsWhenLiveAndWaitsWhenOffline)
         ASSERT_TRUE(rec.start(scratch.folder.getChildFile("wait.mp4").getFullPathName().toRawUTF8(),
                               w, h, kRate, 60, true, QueueMode::waiting));
         for (int n = 0; n < 4; ++n)
-            rec.pushFrame(frame.data(), w, h, n / 60.0);
-        auto fifth =
-            std::async(std::launch::async, [&] { rec.pushFrame(frame.data(), w, h, 4 / 60.0); });
+            pushPlanes(rec, frame, n / 60.0);
+        auto fifth = std::async(std::launch::async, [&] { pushPlanes(rec, frame, 4 / 60.0); });
         EXPECT_EQ(fifth.wait_for(std::chrono::milliseconds(150)), std::future_status::timeout);
         rec.pushAudio(audio.data(), 800); // the writer takes video again: room for the fifth
         fifth.wait();
@@ -385,7 +404,7 @@ TEST(VideoRec, NamesAreNeverOverwrittenUnlessReplacing)
     const std::vector<float> audio(2 * 1600, 0.0f);
     const auto frame = frameOf(64, 64, 0, juce::Colours::red, juce::Colours::blue);
     rec.pushAudio(audio.data(), 1600);
-    rec.pushFrame(frame.data(), 64, 64, 0.0);
+    pushPlanes(rec, frame, 0.0);
     rec.stop();
     waitFinished(rec);
     const auto result = rec.takeFinished();
@@ -423,7 +442,7 @@ TEST(VideoRec, AFilmThatCannotBeWrittenIsReportedAndRemoved)
         for (auto& b : noise)
             b = static_cast<unsigned char>(random.nextInt(256));
         rec.pushAudio(audio.data(), 1600);
-        rec.pushFrame(noise.data(), w, h, n / 30.0);
+        rec.pushFrame(noise.data(), noise.data() + static_cast<size_t>(w) * h, w, h, n / 30.0);
     }
     rec.stop();
     waitFinished(rec);
@@ -443,7 +462,7 @@ TEST(VideoRec, AFilmThatCannotBeWrittenIsReportedAndRemoved)
                           30, false, QueueMode::waiting));
     const auto frame = frameOf(64, 64, 0, juce::Colours::red, juce::Colours::blue);
     rec.pushAudio(audio.data(), 1600);
-    rec.pushFrame(frame.data(), 64, 64, 0.0);
+    pushPlanes(rec, frame, 0.0);
     gone.deleteRecursively();
     rec.stop();
     waitFinished(rec);

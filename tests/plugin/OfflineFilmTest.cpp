@@ -29,7 +29,7 @@ void fillJob(OfflineJob& job, double rate, double seconds, int fps, int preroll,
 void runFrames(OfflineFilm& film)
 {
     while (film.beginFrame())
-        film.push(nullptr, 0, 0, 0.0);
+        film.push(lirn::FilmPlanes {}, 0.0);
 }
 
 // A job and what its film drives. The film reads the job only as frames run, so a test fills
@@ -85,7 +85,7 @@ TEST(OfflineFilm, ARangePastTheEndRendersEveryFrameWithSilenceAfterIt)
     {
         if (frames == 30)
             loudAt1s = analysis.analyzer.momentary.load();
-        film.push(nullptr, 0, 0, 0.0);
+        film.push(lirn::FilmPlanes {}, 0.0);
         ++frames;
     }
     EXPECT_EQ(frames, 150);
@@ -105,7 +105,7 @@ TEST(OfflineFilm, TheBeatClockFollowsTheFrameTime)
         // Two beats a second from half a second in.
         ASSERT_NEAR(analysis.host.ppq.load(), (frame / 30.0 - 0.5) * 2.0, 1e-9);
         ASSERT_TRUE(analysis.host.bpmKnown.load() && analysis.host.playing.load());
-        film.push(nullptr, 0, 0, 0.0);
+        film.push(lirn::FilmPlanes {}, 0.0);
     }
 }
 

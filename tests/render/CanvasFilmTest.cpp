@@ -2,6 +2,9 @@
 
 #include "Palettes.h"
 
+#include <algorithm>
+#include <cmath>
+
 using lirntest::CanvasTest;
 using lirntest::kGlHeight;
 using lirntest::kGlWidth;
@@ -28,13 +31,10 @@ public:
         return accept;
     }
     bool recording() const override { return isRecording; }
-    void push(const void* pixels, int w, int h, double seconds) override
+    void push(const lirn::FilmPlanes& frame, double seconds) override
     {
         if (times.empty())
-        {
-            const auto* p = static_cast<const unsigned char*>(pixels);
-            first.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-        }
+            first = frame;
         times.push_back(seconds);
     }
     void stop() override { isRecording = false; }
@@ -45,18 +45,24 @@ public:
     bool stopRequest = false, accept = true, isRecording = false;
     juce::Point<int> opened;
     std::vector<double> times;
-    std::vector<unsigned char> first;
+    lirn::FilmPlanes first;
     int polls = 0;
     juce::StringArray reasons;
 };
 
 constexpr int kFilmW = 320, kFilmH = 180;
 
-// BGRA bytes of a pushed bottom-up frame at a point seen from the top.
-lirntest::Px filmPixel(const std::vector<unsigned char>& frame, int x, int seenY)
+// The colour of a pushed frame at a point seen from the top, back from limited-range BT.709.
+lirntest::Px filmPixel(const lirn::FilmPlanes& frame, int x, int y)
 {
-    const auto* p = &frame[(static_cast<size_t>(kFilmH - 1 - seenY) * kFilmW + x) * 4];
-    return { p[2], p[1], p[0] };
+    const auto at = static_cast<size_t>(y / 2) * kFilmW + static_cast<size_t>(x / 2) * 2;
+    const float luma = (frame.luma[static_cast<size_t>(y) * kFilmW + x] - 16) / 219.0f;
+    const float cb = (frame.chroma[at] - 128) / 224.0f, cr = (frame.chroma[at + 1] - 128) / 224.0f;
+    const float r = luma + 1.5748f * cr, b = luma + 1.8556f * cb;
+    const float g = (luma - 0.2126f * r - 0.0722f * b) / 0.7152f;
+    auto level = [](float v)
+    { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return { level(r), level(g), level(b) };
 }
 } // namespace
 
@@ -107,13 +113,13 @@ TEST_F(CanvasFilmTest, AFilmFrameCarriesTheOverlayAndShowsLetterBoxed)
                     p[3] = 128;
                 }
             }
-        sink.first.clear();
+        sink.first = {};
         sink.times.clear();
         sink.request = std::move(request);
         frame();
         frame();
         ASSERT_EQ(sink.opened, juce::Point<int>(kFilmW, kFilmH));
-        ASSERT_FALSE(sink.first.empty());
+        ASSERT_FALSE(sink.first.luma.empty());
 
         const auto left = filmPixel(sink.first, kFilmW / 4, kFilmH / 2);
         const auto right = filmPixel(sink.first, 3 * kFilmW / 4, kFilmH / 2);

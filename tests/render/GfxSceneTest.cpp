@@ -1,5 +1,7 @@
+#include "FilmPlanes.h"
 #include "GlSession.h"
 #include "RowSplit.h"
+#include "SoftComposite.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using lirn::Gfx;
@@ -234,10 +237,13 @@ TEST(GfxScene, TheSoftwareCompositeIsTheGlCompositeToAStep)
         ASSERT_TRUE(g.prepareComposite(2.3f, 1.0f, kGlWidth, kGlHeight));
         g.compositePass(palette, 1.05f, 1.0f, session->targetFramebuffer(),
                         { 0, 0, kGlWidth, kGlHeight });
-        const size_t bytes = static_cast<size_t>(kGlWidth) * kGlHeight * 4;
-        std::vector<unsigned char> gl(bytes), soft(bytes, 0), split(bytes, 0);
+        std::vector<unsigned char> gl(static_cast<size_t>(kGlWidth) * kGlHeight * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, session->targetFramebuffer());
         glReadPixels(0, 0, kGlWidth, kGlHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gl.data());
+        lirn::FilmPlanes expected, soft, split;
+        for (auto* planes : { &expected, &soft, &split })
+            planes->resize(kGlWidth, kGlHeight);
+        lirn::planesFromBgra(gl.data(), expected);
         const int bw = g.bloomA.getWidth(), bh = g.bloomA.getHeight();
         std::vector<unsigned char> glBloom(static_cast<size_t>(bw) * bh * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, g.bloomA.getFrameBufferID());
@@ -251,25 +257,34 @@ TEST(GfxScene, TheSoftwareCompositeIsTheGlCompositeToAStep)
         }
         EXPECT_LE(bloomWorst, 2) << "the CPU's bloom is the GL passes' bloom";
         EXPECT_GT(bloomLit, 1000);
-        lirn::softCompositeRows(inputs, soft.data(), 0, kGlHeight);
-        lirn::RowSplit rows;
-        rows.run(kGlHeight, [&](int first, int end)
-                 { lirn::softCompositeRows(inputs, split.data(), first, end); });
-        EXPECT_EQ(soft, split) << "the halves join without a seam";
 
-        int worst = 0, differing = 0, lit = 0;
-        for (size_t i = 0; i < bytes; ++i)
+        lirn::softCompositeFilm(inputs, soft, 0, kGlHeight / 2);
+        lirn::RowSplit rows;
+        rows.run(kGlHeight / 2,
+                 [&](int first, int end) { lirn::softCompositeFilm(inputs, split, first, end); });
+        EXPECT_EQ(soft.luma, split.luma) << "the halves join without a seam";
+        EXPECT_EQ(soft.chroma, split.chroma);
+
+        for (const auto& [ours, theirs] : { std::pair { &soft.luma, &expected.luma },
+                                            std::pair { &soft.chroma, &expected.chroma } })
         {
-            const int d = std::abs(int(gl[i]) - int(soft[i]));
-            worst = std::max(worst, d);
-            differing += d > 1 ? 1 : 0;
-            lit += i % 4 != 3 && gl[i] > 200 ? 1 : 0;
+            int worst = 0, differing = 0, lit = 0;
+            for (size_t i = 0; i < ours->size(); ++i)
+            {
+                const int d = std::abs(int((*ours)[i]) - int((*theirs)[i]));
+                worst = std::max(worst, d);
+                differing += d > 1 ? 1 : 0;
+                lit += (*theirs)[i] > 200 ? 1 : 0;
+            }
+            // Rounding and the filters' weights leave some values a step apart, few more: the
+            // bloom's steps, scaled by the glow, add to the composite's.
+            EXPECT_LE(worst, 3);
+            EXPECT_LT(differing, static_cast<int>(ours->size() / 100));
+            if (ours == &soft.luma)
+            {
+                EXPECT_GT(lit, 30000) << "the scene was drawn";
+            }
         }
-        // Rounding and the filters' weights leave some channels a step apart, few more: the
-        // bloom's steps, scaled by the glow, add to the composite's.
-        EXPECT_LE(worst, 3);
-        EXPECT_LT(differing, static_cast<int>(bytes / 100));
-        EXPECT_GT(lit, 100000) << "the scene was drawn";
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     g.ditherSeed = 0;
