@@ -1,6 +1,10 @@
 #include "FilmPlanes.h"
 
 #include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lirn
 {
@@ -26,6 +30,45 @@ uint8_t luma(const uint8_t* p)
 {
     return static_cast<uint8_t>((kYr * p[2] + kYg * p[1] + kYb * p[0] + kYOffset) >> 16);
 }
+
+#if defined(__SSE2__)
+// The sums of lanes 0 and 1 and of lanes 2 and 3 of two vectors of four 32-bit lanes, as
+// lanes 0 to 3: a's pairs, then b's.
+__m128i pairSums(__m128i a, __m128i b)
+{
+    const __m128i sa = _mm_add_epi32(a, _mm_srli_epi64(a, 32));
+    const __m128i sb = _mm_add_epi32(b, _mm_srli_epi64(b, 32));
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(sa), _mm_castsi128_ps(sb), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// Y of four BGRA pixels as the scalar code computes it. Green's weight does not fit a signed
+// 16-bit lane, so it is multiplied as its 16-bit pattern and the missing G * 65536 added back.
+__m128i lumaOfFour(__m128i pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set_epi16(0, kYr, static_cast<int16_t>(kYg), kYb, 0, kYr,
+                                          static_cast<int16_t>(kYg), kYb);
+    const __m128i greenHigh =
+        _mm_set_epi32(0, static_cast<int>(0xffff0000U), 0, static_cast<int>(0xffff0000U));
+    __m128i halves[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const __m128i wide =
+            i == 0 ? _mm_unpacklo_epi8(pixels, zero) : _mm_unpackhi_epi8(pixels, zero);
+        halves[i] = _mm_add_epi32(_mm_madd_epi16(wide, weights), _mm_and_si128(wide, greenHigh));
+    }
+    return _mm_srli_epi32(_mm_add_epi32(pairSums(halves[0], halves[1]), _mm_set1_epi32(kYOffset)),
+                          16);
+}
+
+void storeFour(__m128i values, uint8_t* out)
+{
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(values, values), _mm_setzero_si128());
+    const int word = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &word, 4);
+}
+#endif
 } // namespace
 
 void FilmPlanes::resize(int w, int h)
@@ -39,7 +82,31 @@ void FilmPlanes::resize(int w, int h)
 void convertRowPair(const uint8_t* upper, const uint8_t* lower, int width, uint8_t* lumaUpper,
                     uint8_t* lumaLower, uint8_t* chroma)
 {
-    for (int x = 0; x + 1 < width; x += 2)
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cb = _mm_set_epi16(0, kCbR, kCbG, kCbB, 0, kCbR, kCbG, kCbB);
+    const __m128i cr = _mm_set_epi16(0, kCrR, kCrG, kCrB, 0, kCrR, kCrG, kCrB);
+    for (; x + 4 <= width; x += 4)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * x));
+        storeFour(lumaOfFour(a), lumaUpper + x);
+        storeFour(lumaOfFour(b), lumaLower + x);
+        // Each 2 x 2 block's channel sums, block by block in 16-bit lanes.
+        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        const __m128i blocks = _mm_unpacklo_epi64(_mm_add_epi16(low, _mm_srli_si128(low, 8)),
+                                                  _mm_add_epi16(high, _mm_srli_si128(high, 8)));
+        const __m128i offset = _mm_set1_epi32(kCOffset);
+        const __m128i cbs = _mm_madd_epi16(blocks, cb), crs = _mm_madd_epi16(blocks, cr);
+        // Cb and Cr of both blocks, interleaved as NV12 keeps them.
+        const __m128i both = pairSums(_mm_unpacklo_epi64(cbs, crs), _mm_unpackhi_epi64(cbs, crs));
+        const __m128i values = _mm_srli_epi32(_mm_add_epi32(both, offset), 16);
+        storeFour(values, chroma + x);
+    }
+#endif
+    for (; x + 1 < width; x += 2)
     {
         const uint8_t* a = upper + 4 * x;
         const uint8_t* b = lower + 4 * x;

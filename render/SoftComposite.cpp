@@ -164,7 +164,7 @@ private:
     F4 added(size_t x, int ditherColumn) const
     {
         const F4 a = upper[x], b = lower[x];
-        return (a + (b - a) * rowFy) * in.glow + splat(noiseRow[ditherColumn]);
+        return a + (b - a) * rowFy + splat(noiseRow[ditherColumn]);
     }
 
     // The shader's sum: the background behind what the scene leaves uncovered, the scene, its
@@ -208,7 +208,8 @@ private:
     }
 #endif
 
-    // The bloom's row `index` filtered across to the target's width, from a slot that holds it.
+    // The bloom's row `index` filtered across to the target's width and scaled by the glow,
+    // from a slot that holds it.
     const F4* bloomRow(int index)
     {
         for (auto& slot : slots)
@@ -222,7 +223,7 @@ private:
         for (size_t x = 0; x < taps.size(); ++x)
         {
             const F4 l = load(b + 4 * taps[x].i0), r = load(b + 4 * taps[x].i1);
-            slot.values[x] = (l + (r - l) * taps[x].f) * (1.0f / 255.0f);
+            slot.values[x] = (l + (r - l) * taps[x].f) * (in.glow / 255.0f);
         }
         return slot.values.data();
     }
