@@ -33,7 +33,8 @@ public:
     explicit Compositor(const CompositeInputs& inputs) : in(inputs)
     {
         const size_t w = static_cast<size_t>(in.width);
-        background = F4 { in.background.r, in.background.g, in.background.b, 0.0f };
+        // Everything is summed in 8-bit levels, the scene's own unit.
+        background = F4 { in.background.r, in.background.g, in.background.b, 0.0f } * 255.0f;
         vignette.resize(w);
         taps.resize(w);
         for (size_t x = 0; x < w; ++x)
@@ -46,7 +47,8 @@ public:
             slot.values.resize(w);
         noise.resize(static_cast<size_t>(in.ditherSide) * static_cast<size_t>(in.ditherSide));
         for (size_t i = 0; i < noise.size(); ++i)
-            noise[i] = (in.dither[i] * (1.0f / 255.0f) - 0.5f) * L::ditherSwing;
+            // With the half level that rounds the sum.
+            noise[i] = (in.dither[i] * (1.0f / 255.0f) - 0.5f) * L::ditherSwing * 255.0f + 0.5f;
         findStars();
     }
 
@@ -84,7 +86,7 @@ public:
         {
             const auto& star = starPixels[i];
             const auto at = static_cast<size_t>(star.x);
-            pixel(s + 4 * at, rowBackground - vignette[at] + colour * star.light,
+            pixel(s + 4 * at, rowBackground - vignette[at] + colour * (star.light * 255.0f),
                   added(at, (star.x + in.ditherShiftX) % side), o + 4 * at);
         }
     }
@@ -171,8 +173,8 @@ private:
     // bloom and the dither; written as opaque BGRA bytes.
     static void pixel(const uint8_t* s, F4 bg, F4 add, uint8_t* o)
     {
-        const F4 scene = load(s) * (1.0f / 255.0f);
-        F4 c = (bg * (1.0f - scene[3]) + scene + add) * 255.0f + 0.5f;
+        const F4 scene = load(s);
+        F4 c = bg * (1.0f - scene[3] * (1.0f / 255.0f)) + scene + add;
         c = c < 0.0f ? splat(0.0f) : c;
         c = c > 255.0f ? splat(255.0f) : c;
         const I4 i = __builtin_convertvector(c, I4);
@@ -193,11 +195,11 @@ private:
         __m128i channels[4];
         for (int j = 0; j < 4; ++j)
         {
-            const __m128 scene = _mm_mul_ps(_mm_cvtepi32_ps(words[j]), _mm_set1_ps(1.0f / 255.0f));
-            const __m128 cover = _mm_sub_ps(_mm_set1_ps(1.0f),
-                                            _mm_shuffle_ps(scene, scene, _MM_SHUFFLE(3, 3, 3, 3)));
+            const __m128 scene = _mm_cvtepi32_ps(words[j]);
+            const __m128 cover = _mm_sub_ps(
+                _mm_set1_ps(1.0f), _mm_mul_ps(_mm_shuffle_ps(scene, scene, _MM_SHUFFLE(3, 3, 3, 3)),
+                                              _mm_set1_ps(1.0f / 255.0f)));
             __m128 c = _mm_add_ps(_mm_add_ps(_mm_mul_ps(bg[j], cover), scene), add[j]);
-            c = _mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
             c = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 1, 2));
             channels[j] = _mm_cvttps_epi32(c);
         }
@@ -223,7 +225,7 @@ private:
         for (size_t x = 0; x < taps.size(); ++x)
         {
             const F4 l = load(b + 4 * taps[x].i0), r = load(b + 4 * taps[x].i1);
-            slot.values[x] = (l + (r - l) * taps[x].f) * (in.glow / 255.0f);
+            slot.values[x] = (l + (r - l) * taps[x].f) * in.glow;
         }
         return slot.values.data();
     }
