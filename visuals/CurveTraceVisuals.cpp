@@ -130,19 +130,24 @@ void V_Loom::draw(Ctx& ctx)
     }
     moveStrings(force, ctx.dt);
 
+    constexpr int kPoints = 24;
+    clearLine();
     for (int i = 0; i < kStrings; ++i)
     {
-        clearLine();
-        for (int j = 0; j < 24; ++j)
+        const RGB c = colour(ctx, static_cast<float>(i) / 63.0f);
+        for (int j = 0; j < kPoints; ++j)
         {
             const float o = static_cast<float>(j) / 23.0f;
             add(ctx.x + (static_cast<float>(i) + 0.5f) * ctx.w / 64.0f +
                     std::sin(kPi * o) * disp[i],
                 ctx.y + o * ctx.h);
+            addC(c, 0.55f * drive[i] + 0.3f);
         }
-        strokeOne(g, colour(ctx, static_cast<float>(i) / 63.0f), 0.55f * drive[i] + 0.3f,
-                  ctx.lineWeight, false);
     }
+    // In a narrow tile the strings lie a few pixels apart and swing onto each other.
+    thinCrowded(ink, ctx, kStrings, ctx.lineWeight, false);
+    for (int i = 0; i < kStrings; ++i)
+        strokePart(g, i * kPoints, kPoints, ctx.lineWeight, false);
     g.rect(ctx.x, ctx.y + ctx.h * f.beatPhase, ctx.w, ctx.ui, colour(ctx, 0.5f),
            0.1f + 0.4f * (1.0f - f.beatPhase));
 }

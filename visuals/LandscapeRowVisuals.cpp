@@ -88,30 +88,40 @@ void V_Ridges::draw(Ctx& ctx)
     const float inner = ctx.h - 2.0f * gm;
     // The back row's baseline sits a full ridge height below the top.
     const float step = 0.55f * inner / 25.0f, a = -0.42f * inner;
+    constexpr int kPoints = 56;
     const int N = rows.size();
     const float span = N < 3 ? 1.0f : static_cast<float>(N - 1);
+    auto baseline = [&](int n)
+    { return ctx.y + gm + 0.43f * inner + static_cast<float>(n - N + 26) * step; };
+    clearLine();
     for (int n = 0; n < N; ++n)
     {
         const auto& row = rows[n];
-        const float bn = ctx.y + gm + 0.43f * inner + static_cast<float>(n - N + 26) * step;
-        clearLine();
-        for (int d = 0; d < 56; ++d)
+        const float e = static_cast<float>(n) / span;
+        // Flat rows of a quiet stretch stay faint instead of stacking into a grey panel.
+        const float rise = *std::max_element(row.begin(), row.end());
+        const RGB c = colour(ctx, std::clamp(0.8f * e + 0.1f, 0.0f, 1.0f));
+        const float alpha = (0.45f * e + 0.3f) * std::clamp(4.0f * rise + 0.15f, 0.15f, 1.0f);
+        for (int d = 0; d < kPoints; ++d)
         {
             // The taper pulls both ends down to the baseline; sin(pi) is a hair below zero.
             const float taper = std::pow(std::max(std::sin(kPi * fraction(d, 55)), 0.0f), 0.6f);
             add(ctx.x + gm + static_cast<float>(d) * (ctx.w - 2.0f * gm) / 55.0f,
-                bn + a * row[static_cast<size_t>(d)] * taper);
+                baseline(n) + a * row[static_cast<size_t>(d)] * taper);
+            addC(c, alpha);
         }
+    }
+    // The rows' steep flanks lie on one another, a row step apart.
+    const float width = 1.1f * ctx.lineWeight;
+    thinCrowded(ink, ctx, std::max(N, 1), width, false);
+    for (int n = 0; n < N; ++n)
+    {
         // The opaque fill hides the older ridges behind this one.
         setAdditive(g, false);
-        g.fillUnder(pts.data(), 56, bn + 1.4f * step, ctx.palette->bg, 1.0f, 1.0f);
+        g.fillUnder(pts.data() + 2 * n * kPoints, kPoints, baseline(n) + 1.4f * step,
+                    ctx.palette->bg, 1.0f, 1.0f);
         setAdditive(g, true);
-        const float e = static_cast<float>(n) / span;
-        // Flat rows of a quiet stretch stay faint instead of stacking into a grey panel.
-        const float rise = *std::max_element(row.begin(), row.end());
-        strokeOne(g, colour(ctx, std::clamp(0.8f * e + 0.1f, 0.0f, 1.0f)),
-                  (0.45f * e + 0.3f) * std::clamp(4.0f * rise + 0.15f, 0.15f, 1.0f),
-                  1.1f * ctx.lineWeight, false);
+        strokePart(g, n * kPoints, kPoints, width, false);
     }
 }
 

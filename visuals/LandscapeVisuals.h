@@ -26,6 +26,7 @@ public:
 
     History<std::array<float, 56>, 26> rows; // newest at the back
     int frames = 0;
+    InkMap ink;
 };
 
 /** A rotating wire-frame terrain of recent spectra. */

@@ -43,6 +43,7 @@ public:
 
     History<Spark, 12> sparks; // oldest first
     int64_t overs = 0;
+    InkMap ink;
 };
 
 /** Momentary and short-term loudness over 90 seconds. */

@@ -95,10 +95,16 @@ void V_Cardio::draw(Ctx& ctx)
     setAdditive(g, true);
     const float margin = 0.06f * m, base = ctx.y + 0.62f * ctx.h;
     const float step = (ctx.w - 2.0f * margin) / (decltype(trace)::kCapacity - 1);
+    const RGB c = colour(ctx, 0.5f);
     clearLine();
     for (int k = 0; k < trace.size(); ++k)
+    {
         add(ctx.x + margin + static_cast<float>(k) * step, base - 0.34f * ctx.h * trace[k]);
-    strokeOne(g, colour(ctx, 0.5f), 0.85f * crowdedAlpha(step), 1.4f * ctx.lineWeight, false);
+        addC(c, 0.85f * crowdedAlpha(step));
+    }
+    // A spike's strokes up and down lie on one another.
+    thinCrowded(ink, ctx, 1, 1.4f * ctx.lineWeight, false);
+    stroke(g, 1.4f * ctx.lineWeight, false);
     const int last = trace.size() - 1;
     g.dot(ctx.x + margin + static_cast<float>(last) * step, base - 0.34f * ctx.h * trace.back(),
           2.5f, colour(ctx, 0.9f), 0.9f);

@@ -40,6 +40,7 @@ public:
     float beat = 0;
     // A sample a frame: three seconds across the tile at 60 frames/s, six in a 30 fps film.
     History<float, 180> trace; // newest at the back
+    InkMap ink;
 };
 
 /** A ring of rings with spectral spokes. */

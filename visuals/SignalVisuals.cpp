@@ -140,16 +140,16 @@ void V_Trail::draw(Ctx& ctx)
     if (n > 1)
     {
         const int N = std::min(n, 600);
-        const float crowd = crowdedAlpha((Rx - L) / static_cast<float>(N - 1));
         clearLine();
         for (int i = 0; i < N; ++i)
         {
             const float t = static_cast<float>(i) / static_cast<float>(N - 1);
             const float v = std::max(md.history[static_cast<size_t>(n - N + i)].truePeakDb, -18.0f);
             add(L + (Rx - L) * t, yOf(v));
-            addC(v > c ? alarmColour(ctx) : colour(ctx, 0.55f + 0.35f * t),
-                 crowd * (0.8f * t * t + 0.15f));
+            addC(v > c ? alarmColour(ctx) : colour(ctx, 0.55f + 0.35f * t), 0.8f * t * t + 0.15f);
         }
+        // A minute of beats zigzags many times a pixel in a narrow tile.
+        thinCrowded(ink, ctx, 1, 1.6f * lw, false);
         stroke(g, 1.6f * lw, false);
     }
 

@@ -10,6 +10,8 @@ class V_Scope final : public VBase
 {
 public:
     void draw(Ctx& ctx) override;
+
+    InkMap ink;
 };
 
 /** A stereo phase cloud of dots: side across, mid up. */
@@ -26,6 +28,8 @@ class V_Ring final : public VBase
 {
 public:
     void draw(Ctx& ctx) override;
+
+    InkMap ink;
 };
 
 /** A double helix whose width follows the spectrum. */
@@ -63,6 +67,7 @@ public:
 
     float disp[kStrings] = {}; // pixels
     float vel[kStrings] = {};
+    InkMap ink;
 };
 
 /** A phase portrait of the waveform against a delayed copy. */

@@ -32,6 +32,22 @@ void VBase::strokeOne(Gfx& g, RGB c, float a, float width, bool closed)
     stroke(g, width, closed);
 }
 
+void VBase::thinCrowded(InkMap& ink, const Ctx& ctx, int parts, float width, bool closed)
+{
+    const int n = static_cast<int>(pts.size() / 2) / parts;
+    ink.begin(ctx.x, ctx.y, ctx.w, ctx.h, width);
+    for (int p = 0; p < parts; ++p)
+        ink.add(pts.data() + 2 * p * n, n, closed);
+    for (int p = 0; p < parts; ++p)
+        ink.thin(pts.data() + 2 * p * n, cols.data() + 4 * p * n, n, closed);
+}
+
+void VBase::strokePart(Gfx& g, int first, int n, float width, bool closed)
+{
+    if (n > 1)
+        g.lineC(pts.data() + 2 * first, cols.data() + 4 * first, n, width, closed);
+}
+
 void VBase::circle(Gfx& g, float px, float py, float r, int n, RGB c, float a, float width)
 {
     clearLine();

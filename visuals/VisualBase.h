@@ -2,6 +2,7 @@
 
 #include "Content.h"
 #include "Gfx.h"
+#include "InkMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,11 @@ public:
     void stroke(Gfx& g, float width, bool closed);
     /** Gives every point of pts the same colour, then strokes. */
     void strokeOne(Gfx& g, RGB c, float a, float width, bool closed);
+    /** Thins the alpha of pts/cols, taken as `parts` polylines of equal length, where they
+        crowd the tile (InkMap), before they are stroked part by part. */
+    void thinCrowded(InkMap& ink, const Ctx& ctx, int parts, float width, bool closed);
+    /** Draws points [first, first + n) of pts/cols as one polyline. */
+    void strokePart(Gfx& g, int first, int n, float width, bool closed);
     /** A closed one-colour circle of n points. */
     void circle(Gfx& g, float px, float py, float r, int n, RGB c, float a, float width);
 

@@ -40,14 +40,20 @@ void V_Scope::draw(Ctx& ctx)
         RGB c;
         float a;
     } channels[2] = { { f.waveL, lr.left, 0.85f }, { f.waveR, lr.right, 0.6f } };
+    constexpr int kPoints = 512;
+    const float width = 1.3f * ctx.lineWeight;
+    clearLine();
     for (const auto& ch : channels)
-    {
-        clearLine();
-        for (int j = 0; j < 1024; j += 2)
+        for (int j = 0; j < 2 * kPoints; j += 2)
+        {
             add(ctx.x + gm + static_cast<float>(j) * (ctx.w - 2.0f * gm) / 1023.0f,
                 cy - amp * ch.wave[start + j]);
-        strokeOne(g, ch.c, ch.a, 1.3f * ctx.lineWeight, false);
-    }
+            addC(ch.c, ch.a);
+        }
+    // Noise zigzags many times a pixel, and a mono mix lays one channel on the other.
+    thinCrowded(ink, ctx, 2, width, false);
+    strokePart(g, 0, kPoints, width, false);
+    strokePart(g, kPoints, kPoints, width, false);
 }
 
 void V_Stereo::draw(Ctx& ctx)
@@ -92,19 +98,23 @@ void V_Ring::draw(Ctx& ctx)
         RGB c;
         float a;
     } channels[2] = { { f.waveL, lr.left, 0.8f }, { f.waveR, lr.right, 0.6f } };
+    constexpr int kPoints = 720;
+    const float width = 1.3f * ctx.lineWeight;
+    clearLine();
     for (int d = 0; d < 2; ++d)
-    {
-        clearLine();
-        for (int i = 0; i < 720; ++i)
+        for (int i = 0; i < kPoints; ++i)
         {
             const float e = std::clamp(drive * channels[d].wave[608 + 2 * i], -0.6f, 0.6f);
             const float r = (1.0f + 0.55f * e) * R;
-            const float a = kTwoPi * static_cast<float>(i) / 720.0f + ctx.angle(0.15) +
-                            0.05f * static_cast<float>(d);
+            const float a = kTwoPi * static_cast<float>(i) / static_cast<float>(kPoints) +
+                            ctx.angle(0.15) + 0.05f * static_cast<float>(d);
             add(cx + r * std::cos(a), cy + r * std::sin(a));
+            addC(channels[d].c, channels[d].a);
         }
-        strokeOne(g, channels[d].c, channels[d].a, 1.3f * ctx.lineWeight, true);
-    }
+    // Noise zigzags across the ring many times a pixel, and a mono mix lays one ring on the other.
+    thinCrowded(ink, ctx, 2, width, true);
+    strokePart(g, 0, kPoints, width, true);
+    strokePart(g, kPoints, kPoints, width, true);
     circle(g, cx, cy, (1.0f + 0.2f * f.bass) * 0.55f * R, 96, colour(ctx, 0.5f), 0.2f,
            ctx.lineWeight);
 }

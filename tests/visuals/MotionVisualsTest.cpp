@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 using namespace lirntest;
 
@@ -185,44 +187,77 @@ TEST(MotionVisuals, NebulaDotsStayEvenlySpreadWithoutSeamsAtTheWrap)
     }
 }
 
+namespace
+{
+// Drums with noise in the waves: a snare or hi-hat zigzags many times a pixel, both channels
+// alike as in a mono mix.
+void noisyFrame(lirn::Features& f, int frame)
+{
+    drumFrame(f, frame);
+    uint32_t seed = 12345u + static_cast<uint32_t>(frame);
+    for (int i = 0; i < lirn::Features::kWaveSize; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        f.waveL[i] = f.waveR[i] = f.waveMono[i] = 0.5f * f.waveL[i] + 0.8f * noise;
+    }
+}
+
+// A spectrum of steep steps: every ridge of a history has its cliffs at the same bands.
+void cliffFrame(lirn::Features& f, int frame)
+{
+    drumFrame(f, frame);
+    for (int k = 0; k < lirn::Features::kBands; ++k)
+        f.bandLevel[k] = (k / 6) % 2 == 0 ? 0.9f : 0.1f;
+}
+} // namespace
+
 TEST(CrowdedLines, ZigzagsInANarrowTileAddUpToALineNotToWhite)
 {
     auto* session = glSession();
     ASSERT_NE(session, nullptr);
-    // Cardio's ring-down, topo's contours and trail's true-peak history, 180 px wide: several
-    // strokes a pixel.
-    for (int id : { 27, 15, 38 })
+    // 180 px wide, several strokes a pixel: cardio's ring-down, topo's contours, trail's true-peak
+    // history, trace's and corona's noisy waves, skyline's stacked cliffs and loom's strings.
+    const struct
     {
-        SCOPED_TRACE(nameOf(id));
-        auto v = lirn::createContent(id);
-        VisualHarness h;
-        h.palette = &lirn::paletteAt(0); // candy: pale, the first to glow white
-        h.x = 0;
-        h.y = 0;
-        h.w = 180;
-        h.h = 320;
-        for (int i = 0; i < 600; ++i)
+        int id;
+        void (*feed)(lirn::Features&, int);
+    } cases[] = { { 27, drumFrame }, { 15, drumFrame }, { 38, drumFrame }, { 4, noisyFrame },
+                  { 3, noisyFrame }, { 2, cliffFrame }, { 34, drumFrame } };
+    // candy and paper: pale, the first to glow white.
+    for (int palette : { 0, 7 })
+        for (const auto& c : cases)
         {
-            lirn::HistEvent e;
-            e.truePeakDb = i % 5 == 0 ? -2.0f : -12.0f - static_cast<float>(i % 3); // a beat
-            h.meters.history.push_back(e);
-        }
-        for (int frame = 0; frame < 200; ++frame)
-        {
-            drumFrame(h.features, frame);
-            h.frame(*v, kDt);
-        }
-        builtGfx().beginScene(kGlWidth, kGlHeight);
-        lirn::Gfx& g = h.frame(*v, kDt);
-        g.endScene(*h.palette, 1.05f, 0, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
-        const auto image = session->readFrame();
-        int white = 0;
-        for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 180; ++x)
+            SCOPED_TRACE(std::string(nameOf(c.id)) + " in " + lirn::paletteAt(palette).name);
+            auto v = lirn::createContent(c.id);
+            VisualHarness h;
+            h.palette = &lirn::paletteAt(palette);
+            h.x = 0;
+            h.y = 0;
+            h.w = 180;
+            h.h = 320;
+            for (int i = 0; i < 600; ++i)
             {
-                const auto p = pixelAt(image, x, y);
-                white += std::min({ p.r, p.g, p.b }) >= 250 ? 1 : 0;
+                lirn::HistEvent e;
+                e.truePeakDb = i % 5 == 0 ? -2.0f : -12.0f - static_cast<float>(i % 3); // a beat
+                h.meters.history.push_back(e);
             }
-        EXPECT_LT(white, 0.02 * 180 * 320) << "of the tile's pixels pure white";
-    }
+            for (int frame = 0; frame < 200; ++frame)
+            {
+                c.feed(h.features, frame);
+                h.frame(*v, kDt);
+            }
+            builtGfx().beginScene(kGlWidth, kGlHeight);
+            lirn::Gfx& g = h.frame(*v, kDt);
+            g.endScene(*h.palette, 1.05f, 0, 0, session->targetFramebuffer(), kGlWidth, kGlHeight);
+            const auto image = session->readFrame();
+            int white = 0;
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 180; ++x)
+                {
+                    const auto p = pixelAt(image, x, y);
+                    white += std::min({ p.r, p.g, p.b }) >= 250 ? 1 : 0;
+                }
+            EXPECT_LT(white, 0.02 * 180 * 320) << "of the tile's pixels pure white";
+        }
 }
