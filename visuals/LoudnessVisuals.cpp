@@ -225,7 +225,7 @@ struct V_Headroom::Column
     float X;
     HeadroomColumn c;
     const char* caption;
-    const char* figureFormat;
+    const char* unit;
     const char* absent;
 };
 
@@ -248,8 +248,8 @@ void V_Headroom::draw(Ctx& ctx)
 
     const Headroom hr = headroomColumns(*ctx.meters, targetRow(ctx.meters->targetIndex));
     const float X1 = ctx.x + 0.12f * ctx.w;
-    drawColumn(ctx, { X1, hr.toTarget, "TO TARGET", "%+.1f LU", "--.- LU" });
-    drawColumn(ctx, { X1 + 0.43f * ctx.w, hr.toCeiling, "TO CEILING", "%+.1f dB", "--.- dB" });
+    drawColumn(ctx, { X1, hr.toTarget, "TO TARGET", "LU", "--.- LU" });
+    drawColumn(ctx, { X1 + 0.43f * ctx.w, hr.toCeiling, "TO CEILING", "dB", "--.- dB" });
 }
 
 void V_Headroom::drawColumn(Ctx& ctx, const Column& col)
@@ -286,7 +286,7 @@ void V_Headroom::drawColumn(Ctx& ctx, const Column& col)
 
     caption(ctx, col.caption, X + 0.5f * cw, Yb + 10.0f * ui, 0.4f);
     if (col.c.measured)
-        std::snprintf(label, sizeof(label), col.figureFormat, static_cast<double>(col.c.figure));
+        formatHeadroom(label, sizeof(label), col.c, col.unit);
     else
         std::snprintf(label, sizeof(label), "%s", col.absent);
     figure(ctx, label, X + 0.5f * cw, Yt - 22.0f * ui, 13.0f * ui,

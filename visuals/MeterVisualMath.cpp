@@ -120,6 +120,18 @@ Headroom headroomColumns(const MeterData& md, const TargetRow& row)
     return r;
 }
 
+void formatHeadroom(char* buf, size_t size, const HeadroomColumn& c, const char* unit)
+{
+    const float v = c.figure;
+    if (std::fabs(v) >= 0.05f)
+        std::snprintf(buf, size, "%+.1f %s", static_cast<double>(v), unit);
+    else if (c.over)
+        std::snprintf(buf, size, "%+.2f %s",
+                      static_cast<double>(std::copysign(std::max(std::fabs(v), 0.01f), v)), unit);
+    else
+        std::snprintf(buf, size, "+0.0 %s", unit);
+}
+
 BreathShape breathShape(float corr, float level, float m)
 {
     BreathShape s {};

@@ -60,6 +60,10 @@ struct Headroom
     HeadroomColumn toTarget, toCeiling;
 };
 Headroom headroomColumns(const MeterData& md, const TargetRow& row);
+/** A headroom column's figure with its unit: tenths, but an over too small for them shows
+    hundredths and at least 0.01 ("-0.03 dB", never "-0.0"); a figure that rounds to zero
+    without being over reads "+0.0". */
+void formatHeadroom(char* buf, size_t size, const HeadroomColumn& c, const char* unit);
 
 /** Loop shape of breath from correlation, level and the tile's smaller side. */
 struct BreathShape

@@ -211,9 +211,12 @@ void V_Trail::draw(Ctx& ctx)
                0.6f * std::max(1.0f - s.age / 1.2f, 0.0f), 1.5f * lw);
     }
 
-    formatFigure(label, sizeof(label), "%+.2f", md.truePeakMax, "--.--");
+    // An over never prints as the ceiling itself: a hair above it shows the next hundredth.
+    const bool over = md.truePeakMax > c;
+    formatFigure(label, sizeof(label), "%+.2f",
+                 over ? std::max(md.truePeakMax, c + 0.01f) : md.truePeakMax, "--.--");
     figure(ctx, label, L, ctx.y + 0.03f * ctx.h, 14.0f * ui,
-           md.truePeakMax > c ? alarmColour(ctx) : colour(ctx, 0.9f), 0.8f, 0);
+           over ? alarmColour(ctx) : colour(ctx, 0.9f), 0.8f, 0);
     caption(ctx, "TRUE PEAK MAX", L + 70.0f * ui, ctx.y + 0.03f * ctx.h + 4.0f * ui, 0.35f, 0);
 }
 

@@ -340,6 +340,8 @@ TEST_F(MeterVisualDraw, PrintedFiguresAreTheMeasuredReadings)
         { "trail true-peak max", 38, [](MeterData& m) { m.truePeakMax = -0.964f; }, "-0.96" },
         { "trail below the scale", 38, [](MeterData& m) { m.truePeakMax = -30; }, "-30.00" },
         { "trail absent", 38, [](MeterData&) {}, "--.--" },
+        // Over the -1 ceiling by less than rounding: never "-1.00", the ceiling itself.
+        { "trail over by a hair", 38, [](MeterData& m) { m.truePeakMax = -0.997f; }, "-0.99" },
         { "river quiet short term", 39,
           [](MeterData& m)
           {
@@ -365,6 +367,13 @@ TEST_F(MeterVisualDraw, PrintedFiguresAreTheMeasuredReadings)
           },
           "+0.7 dB" },
         { "headroom silence", 41, [](MeterData&) {}, "--.- dB" },
+        { "headroom over by a hair", 41,
+          [](MeterData& m)
+          {
+              m.shortTerm = -10;
+              m.truePeakHoldL = -0.97f;
+          },
+          "-0.03 dB" },
     };
     for (const auto& c : cases)
     {

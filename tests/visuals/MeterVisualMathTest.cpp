@@ -127,6 +127,35 @@ TEST(MeterVisualMath, HeadroomMeasuresLoudnessToTargetAndPeakToCeiling)
     }
 }
 
+TEST(MeterVisualMath, HeadroomFiguresReadAnOverAsOverAndZeroAsPlusZero)
+{
+    const struct
+    {
+        float figure;
+        bool over;
+        const char* unit;
+        const char* expected;
+    } cases[] = {
+        { -0.03f, true, "dB", "-0.03 dB" },  // 0.03 dB past the ceiling, not "-0.0"
+        { -0.004f, true, "dB", "-0.01 dB" }, // never less than a hundredth
+        { -0.049f, true, "dB", "-0.05 dB" }, { -0.06f, true, "dB", "-0.1 dB" },
+        { -0.9f, true, "dB", "-0.9 dB" },    { 0.02f, false, "dB", "+0.0 dB" },
+        { -0.02f, false, "LU", "+0.0 LU" }, // on the target, a hair below
+        { 2.2f, false, "dB", "+2.2 dB" },    { 1.3f, true, "LU", "+1.3 LU" },
+        { -18.0f, false, "LU", "-18.0 LU" },
+    };
+    for (const auto& c : cases)
+    {
+        HeadroomColumn column {};
+        column.figure = c.figure;
+        column.over = c.over;
+        column.measured = true;
+        char buf[64];
+        formatHeadroom(buf, sizeof(buf), column, c.unit);
+        EXPECT_STREQ(buf, c.expected) << c.figure << (c.over ? " over" : "");
+    }
+}
+
 TEST(MeterVisualMath, TargetRingsAreTenLuPerDoubling)
 {
     EXPECT_FLOAT_EQ(targetRadius(0, 120), 120);
