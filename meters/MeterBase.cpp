@@ -45,6 +45,16 @@ const char* formatDifference(char* buf, size_t size, float v, int decimals)
     return formatReading(buf, size, v < 0.0f && v > -step ? 0.0f : v, decimals);
 }
 
+const char* formatMonoSum(char* buf, size_t size, float db)
+{
+    if (isAbsent(db))
+        std::snprintf(buf, size, "--.- dB");
+    else
+        std::snprintf(buf, size, "%+.1f dB",
+                      static_cast<double>(std::fabs(db) < 0.05f ? 0.0f : db));
+    return buf;
+}
+
 const char* formatOvers(char* buf, size_t size, int64_t overs)
 {
     std::snprintf(buf, size, "%lld %s", static_cast<long long>(overs),

@@ -59,6 +59,9 @@ const char* formatReading(char* buf, size_t size, float v, int decimals);
 /** formatReading for a difference of levels (PLR, PSR, crest): one that rounds to zero prints
     unsigned, as "0.0", never "-0.0". Returns buf. */
 const char* formatDifference(char* buf, size_t size, float v, int decimals);
+/** The mono sum against the stereo level, signed to a tenth: "+0.0 dB" (never "-0.0 dB") for
+    one that rounds to zero, "--.- dB" when absent. Returns buf. */
+const char* formatMonoSum(char* buf, size_t size, float db);
 /** "1 OVER", "3 OVERS". Returns buf. */
 const char* formatOvers(char* buf, size_t size, int64_t overs);
 

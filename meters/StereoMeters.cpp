@@ -174,11 +174,8 @@ void M_Width::draw(Ctx& ctx)
     title(ctx, "STEREO WIDTH", m);
     const MeterData& md = *ctx.meters;
     const float mono = monoSumDb(f, md);
-    if (isAbsent(mono))
-        std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO --.- dB");
-    else
-        std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO %+.1f dB",
-                      static_cast<double>(std::fabs(mono) < 0.05f ? 0.0f : mono)); // never -0.0
+    char reading[16];
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "MONO %s", formatMonoSum(reading, sizeof(reading), mono));
     const float headerY = cornerY(ctx, "STEREO WIDTH", fmtBuf, m);
     ctx.gfx.text(fmtBuf, x + w - m, headerY, captionPx(ctx, 10 * u),
                  monoSumDanger(mono) ? kDanger : kText, 0.6f, 2, 1, 1.2f * u);

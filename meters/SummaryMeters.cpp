@@ -235,7 +235,7 @@ void M_Status::draw(Ctx& ctx)
     if (isAbsent(mono))
         std::snprintf(fmtBuf, kStatusField, "--");
     else
-        std::snprintf(fmtBuf, kStatusField, "%+.1f dB", static_cast<double>(mono));
+        formatMonoSum(fmtBuf, kStatusField, mono);
     if (! next("MONO SUM", monoSumDanger(mono)))
         return;
     std::snprintf(fmtBuf, kStatusField, "%+.2f", static_cast<double>(md.correlationMin));

@@ -268,6 +268,17 @@ TEST(SummaryMappings, DifferencesRoundingToZeroAndSingleOversReadPlainly)
     char buf[32];
     for (const auto& c : differences)
         EXPECT_STREQ(formatDifference(buf, sizeof(buf), c.v, c.decimals), c.text) << c.v;
+    const struct
+    {
+        float db;
+        const char* text;
+    } monoSums[] = { { -0.04f, "+0.0 dB" },
+                     { 0.02f, "+0.0 dB" },
+                     { -0.06f, "-0.1 dB" },
+                     { -3.5f, "-3.5 dB" },
+                     { -120.0f, "--.- dB" } };
+    for (const auto& c : monoSums)
+        EXPECT_STREQ(formatMonoSum(buf, sizeof(buf), c.db), c.text) << c.db;
     EXPECT_STREQ(formatOvers(buf, sizeof(buf), 1), "1 OVER");
     EXPECT_STREQ(formatOvers(buf, sizeof(buf), 2), "2 OVERS");
     EXPECT_STREQ(formatOvers(buf, sizeof(buf), 12345678901LL), "12345678901 OVERS");
