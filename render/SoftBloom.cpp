@@ -52,14 +52,11 @@ void SoftBloom::run(const uint8_t* scene, int w, int h, int bw, int bh, RowSplit
     const size_t texels = static_cast<size_t>(bw) * static_cast<size_t>(bh);
     passA.resize(texels);
     passB.resize(texels);
-    padded.resize(2);
-    for (auto& row : padded)
-        row.resize(static_cast<size_t>(bw + 2 * kReach));
     bloom.resize(texels * 4);
     split.run(bh, [&](int first, int end) { brightRows(scene, w, h, first, end); });
     for (int round = 0; round < L::blurRounds; ++round)
     {
-        split.run(bh, [&](int first, int end) { blurAcross(first, end, first == 0 ? 0 : 1); });
+        split.run(bh, [&](int first, int end) { blurAcross(first, end); });
         split.run(bh, [&](int first, int end) { blurDown(first, end); });
     }
     split.run(bh,
@@ -74,8 +71,8 @@ void SoftBloom::run(const uint8_t* scene, int w, int h, int bw, int bh, RowSplit
 void SoftBloom::brightRows(const uint8_t* scene, int w, int h, int first, int end)
 {
     const F4 threshold { L::bloomThreshold, L::bloomThreshold, L::bloomThreshold, 0.0f };
-    auto& taps = columnTaps[first == 0 ? 0 : 1];
-    taps.resize(static_cast<size_t>(width));
+    // Each part of the split keeps its own, so neither depends on how the rows were divided.
+    std::vector<Tap> taps(static_cast<size_t>(width));
     for (int i = 0; i < width; ++i)
         taps[static_cast<size_t>(i)] = tapAt(centre(i, width), w);
     for (int j = first; j < end; ++j)
@@ -98,10 +95,10 @@ void SoftBloom::brightRows(const uint8_t* scene, int w, int h, int first, int en
     }
 }
 
-void SoftBloom::blurAcross(int first, int end, int half)
+void SoftBloom::blurAcross(int first, int end)
 {
     // Each row is copied between its edge texels repeated, so every read is in range.
-    auto& row = padded[static_cast<size_t>(half)];
+    std::vector<F4> row(static_cast<size_t>(width + 2 * kReach));
     for (int y = first; y < end; ++y)
     {
         const F4* in = passA.data() + static_cast<size_t>(y) * static_cast<size_t>(width);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "RowSplit.h"
-#include "SoftSampling.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,15 +26,12 @@ private:
 
     /** The bright pass into passA. */
     void brightRows(const uint8_t* scene, int w, int h, int first, int end);
-    /** A blur across, passA into passB, with the padded row of one half of the split. */
-    void blurAcross(int first, int end, int half);
+    /** A blur across, passA into passB. */
+    void blurAcross(int first, int end);
     /** A blur down, passB into passA. */
     void blurDown(int first, int end);
 
     std::vector<Texel> passA, passB;
-    std::vector<std::vector<Texel>> padded;
-    /** Each half's filter taps across the scene, one per bloom column. */
-    std::vector<soft::Tap> columnTaps[2];
 };
 
 } // namespace lirn
