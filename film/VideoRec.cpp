@@ -1,5 +1,6 @@
 #include "VideoRec.h"
 
+#include "AudioFifo.h"
 #include "Encoder.h"
 #include "FilmFile.h"
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -19,7 +19,14 @@ namespace lirnfilm
 namespace
 {
 constexpr size_t kMaxVideoQueue = 4;
-constexpr size_t kMaxAudioQueue = 8192;
+// The audio FIFO holds this long at the film's rate, and at least this many of the longest
+// blocks: a live writer may stall this long on a frame before audio is dropped.
+constexpr double kAudioFifoSeconds = 4.0;
+constexpr size_t kAudioFifoBlocks = 16;
+// A live writer looks for audio this often, or sooner once a quarter of the FIFO is full: the
+// audio thread never wakes it.
+constexpr auto kAudioPoll = std::chrono::milliseconds(10);
+constexpr size_t kAudioReadFrames = 4096;
 constexpr int64_t kMaxBitRate = 30000000;
 // The encoder's video clock.
 constexpr double kTicksPerSecond = 600.0;
@@ -29,23 +36,16 @@ struct VideoFrame
     std::vector<uint8_t> pixels;
     int64_t ticks = 0;
 };
-
-struct AudioChunk
-{
-    std::vector<float> samples;
-    int64_t startFrame = 0;
-};
 } // namespace
 
 struct VideoRec::Impl
 {
-    // Guards both queues, the spare frame buffers and the results.
+    // Guards the video queue, the spare frame buffers and the results; never taken by a live
+    // film's audio.
     std::mutex lock;
     std::condition_variable wake, room;
     std::deque<VideoFrame> videoQueue;
-    std::deque<AudioChunk> audioQueue;
     std::vector<std::vector<uint8_t>> spareFrames;
-    std::vector<std::vector<float>> spareChunks;
     std::deque<FilmResult> results;
     bool running = false;
     bool writing = false;
@@ -53,8 +53,14 @@ struct VideoRec::Impl
     std::thread thread;
     std::atomic<bool> audioStarted { false };
     std::atomic<int64_t> framesOffered { 0 }, framesWritten { 0 }, framesDropped { 0 };
-    // Written by the one thread that pushes audio.
-    std::atomic<int64_t> audioFramesPushed { 0 };
+    // From the one thread that pushes audio to the writer.
+    AudioFifo audio;
+    std::atomic<int64_t> audioFramesPushed { 0 }, audioFramesDropped { 0 };
+    // Set while a call of pushAudio may touch the FIFO, so that a start never resizes it under
+    // that call.
+    std::atomic<bool> audioInside { false };
+    // The longest block the audio thread offers, from the last prepare.
+    std::atomic<int> audioBlockFrames { 0 };
 
     // Fixed while a film records.
     int width = 0, height = 0;
@@ -67,6 +73,10 @@ struct VideoRec::Impl
     std::chrono::milliseconds slowdown { 0 };
     Encoder encoder;
 
+    void pushLive(const float* interleaved, int frames) noexcept;
+    void pushWaiting(const float* interleaved, int frames);
+    /** The writer: everything in the audio FIFO into the encoder, unless it has failed. */
+    void encodeAudio(std::vector<float>& scratch, std::string& failure, bool& logged);
     void writerLoop(VideoRec& owner);
     void finalise(const std::string& failure);
 };
@@ -116,13 +126,17 @@ bool VideoRec::start(const char* path, int width, int height, double sampleRate,
         std::chrono::milliseconds(slow != nullptr ? std::clamp(std::atoi(slow), 0, 1000) : 0);
     d.finalPath = path;
     d.framesOffered = d.framesWritten = d.framesDropped = 0;
-    d.audioFramesPushed = 0;
+    d.audioFramesPushed = d.audioFramesDropped = 0;
     d.audioStarted = false;
     {
         const std::lock_guard<std::mutex> held(d.lock);
         d.videoQueue.clear();
-        d.audioQueue.clear();
     }
+    // A call of pushAudio that saw the last film still recording may not have left yet.
+    while (d.audioInside.load())
+        std::this_thread::yield();
+    d.audio.reset(std::max(static_cast<size_t>(sampleRate * kAudioFifoSeconds),
+                           kAudioFifoBlocks * static_cast<size_t>(d.audioBlockFrames.load())));
 
     d.temporaryPath = createTemporaryBeside(d.finalPath, error);
     if (d.temporaryPath.empty())
@@ -201,53 +215,83 @@ void VideoRec::pushFrame(const uint8_t* luma, const uint8_t* chroma, int w, int 
     d.wake.notify_one();
 }
 
+void VideoRec::prepareAudio(int maxBlockFrames) noexcept
+{
+    impl->audioBlockFrames.store(std::max(0, maxBlockFrames));
+}
+
 void VideoRec::pushAudio(const float* interleaved, int frames) noexcept
 {
     auto& d = *impl;
-    if (! recording.load() || interleaved == nullptr || frames <= 0)
+    if (interleaved == nullptr || frames <= 0)
         return;
-    const int64_t startFrame = d.audioFramesPushed.load();
-    // The count advances even for a dropped chunk, so the audio keeps its place in time.
-    d.audioFramesPushed.store(startFrame + frames);
+    // Announced before `recording` is read: see start.
+    d.audioInside.store(true);
+    if (recording.load())
+    {
+        if (d.mode == QueueMode::live)
+            d.pushLive(interleaved, frames);
+        else
+            d.pushWaiting(interleaved, frames);
+    }
+    d.audioInside.store(false);
+}
 
-    // A buffer the writer has given back, so that once they have grown nothing is allocated.
-    AudioChunk chunk;
+// The audio thread: atomics and a copy, nothing else.
+void VideoRec::Impl::pushLive(const float* interleaved, int frames) noexcept
+{
+    const int64_t start = audioFramesPushed.load(std::memory_order_relaxed);
+    // The count advances even for dropped frames, so the audio keeps its place in time.
+    audioFramesPushed.store(start + frames, std::memory_order_relaxed);
+    if (audio.write(interleaved, static_cast<size_t>(frames), start))
+        audioStarted.store(true, std::memory_order_relaxed);
+    else
+        audioFramesDropped.fetch_add(frames, std::memory_order_relaxed);
+}
+
+// An offline feed, never the audio thread: it waits for room, a FIFO at a time.
+void VideoRec::Impl::pushWaiting(const float* interleaved, int frames)
+{
+    const int64_t start = audioFramesPushed.load(std::memory_order_relaxed);
+    audioFramesPushed.store(start + frames, std::memory_order_relaxed);
+    for (size_t done = 0; done < static_cast<size_t>(frames);)
     {
-        const std::lock_guard<std::mutex> held(d.lock);
-        if (! d.running || (d.mode == QueueMode::live && d.audioQueue.size() >= kMaxAudioQueue))
-            return;
-        if (! d.spareChunks.empty())
+        const size_t piece = std::min(static_cast<size_t>(frames) - done, audio.capacity());
         {
-            chunk.samples = std::move(d.spareChunks.back());
-            d.spareChunks.pop_back();
+            std::unique_lock<std::mutex> held(lock);
+            room.wait(held, [&] { return audio.writable() >= piece || ! running; });
+            if (! running)
+                return;
+            audio.write(interleaved + 2 * done, piece, start + static_cast<int64_t>(done));
+            audioStarted = true;
         }
+        wake.notify_one();
+        done += piece;
     }
-    try
+}
+
+void VideoRec::Impl::encodeAudio(std::vector<float>& scratch, std::string& failure, bool& logged)
+{
+    int64_t start = 0;
+    while (const size_t n = audio.read(scratch.data(), kAudioReadFrames, start))
     {
-        chunk.samples.assign(interleaved, interleaved + 2 * static_cast<size_t>(frames));
+        if (! logged)
+        {
+            logLine("[film] first audio n=%d\n", static_cast<int>(n));
+            logged = true;
+        }
+        if (failure.empty())
+            failure = encoder.audio(scratch.data(), static_cast<int>(n), start);
     }
-    catch (const std::bad_alloc&)
-    {
-        return;
-    }
-    chunk.startFrame = startFrame;
-    {
-        std::unique_lock<std::mutex> held(d.lock);
-        if (d.mode == QueueMode::waiting)
-            d.room.wait(held, [&d] { return d.audioQueue.size() < kMaxAudioQueue || ! d.running; });
-        if (d.audioQueue.size() >= kMaxAudioQueue || ! d.running)
-            return;
-        d.audioQueue.push_back(std::move(chunk));
-        d.audioStarted = true;
-    }
-    d.wake.notify_one();
 }
 
 void VideoRec::Impl::writerLoop(VideoRec& owner)
 {
-    std::deque<AudioChunk> audio;
+    std::vector<float> scratch(2 * kAudioReadFrames);
     std::string failure;
     bool loggedAudio = false;
+    // An offline feed wakes the writer for any audio; a live one is polled.
+    const size_t audioWake = mode == QueueMode::waiting ? 1 : audio.capacity() / 4;
     for (;;)
     {
         std::optional<VideoFrame> frame;
@@ -257,43 +301,32 @@ void VideoRec::Impl::writerLoop(VideoRec& owner)
             // Video waits for the first audio, so the video track never starts before it.
             const auto videoReady = [this]
             { return ! videoQueue.empty() && (audioStarted.load() || ! running); };
-            wake.wait(held, [&] { return ! running || ! audioQueue.empty() || videoReady(); });
-            audio.swap(audioQueue);
+            wake.wait_for(held, kAudioPoll,
+                          [&]
+                          { return ! running || videoReady() || audio.readable() >= audioWake; });
             if (videoReady())
             {
                 frame = std::move(videoQueue.front());
                 videoQueue.pop_front();
             }
-            done = ! running && audioQueue.empty() && videoQueue.empty();
+            done = ! running && videoQueue.empty();
+        }
+        // The audio that came before the frame goes first.
+        encodeAudio(scratch, failure, loggedAudio);
+        {
+            // Taken so that a feed waiting for room cannot miss this.
+            const std::lock_guard<std::mutex> held(lock);
         }
         room.notify_all();
 
-        if (! audio.empty() && ! loggedAudio)
-        {
-            logLine("[film] first audio n=%d\n",
-                    static_cast<int>(audio.front().samples.size() / 2));
-            loggedAudio = true;
-        }
-        for (const auto& chunk : audio)
-            if (failure.empty())
-                failure =
-                    encoder.audio(chunk.samples.data(), static_cast<int>(chunk.samples.size() / 2),
-                                  chunk.startFrame);
-        if (! audio.empty())
-        {
-            // The buffers go back to the audio thread, which then allocates nothing.
-            const std::lock_guard<std::mutex> held(lock);
-            for (auto& chunk : audio)
-                spareChunks.push_back(std::move(chunk.samples));
-        }
-        audio.clear();
         if (frame && failure.empty())
         {
             std::this_thread::sleep_for(slowdown);
             const bool later = frame->ticks > encoder.lastTicks();
             const auto* luma = frame->pixels.data();
-            failure = encoder.video(
-                luma, luma + static_cast<size_t>(width) * static_cast<size_t>(height), frame->ticks);
+            failure =
+                encoder.video(luma, luma + static_cast<size_t>(width) * static_cast<size_t>(height),
+                              frame->ticks);
             (later ? framesWritten : framesDropped) += 1;
         }
         if (frame)
@@ -310,7 +343,6 @@ void VideoRec::Impl::writerLoop(VideoRec& owner)
                 const std::lock_guard<std::mutex> held(lock);
                 running = false;
                 videoQueue.clear();
-                audioQueue.clear();
             }
             room.notify_all();
             done = true;
@@ -347,17 +379,17 @@ void VideoRec::Impl::finalise(const std::string& failure)
         // An unfinished film is removed, not left looking like one.
         std::remove(temporaryPath.c_str());
     }
-    logLine("[film] finalized %s frames %lld dropped %lld audio %lld\n",
+    logLine("[film] finalized %s frames %lld dropped %lld audio %lld dropped %lld\n",
             result.error.empty() ? "ok" : result.error.c_str(),
             static_cast<long long>(framesWritten.load()),
             static_cast<long long>(framesDropped.load()),
-            static_cast<long long>(audioFramesPushed));
+            static_cast<long long>(audioFramesPushed.load()),
+            static_cast<long long>(audioFramesDropped.load()));
 
     const std::lock_guard<std::mutex> held(lock);
     results.push_back(std::move(result));
     writing = false;
     spareFrames.clear();
-    spareChunks.clear();
 }
 
 bool VideoRec::finishing() const

@@ -37,8 +37,8 @@ struct FilmStats
 
 /** Writes films of the canvas with the analysed audio: H.264 with AAC in ".mp4", H.264 with
     16-bit PCM in ".mov". The render thread starts it and offers frames, the audio thread (or an
-    offline feed) offers audio, and a writer thread of its own encodes and writes, then
-    finishes the file when the film is stopped. */
+    offline feed) offers audio through a lock-free FIFO, and a writer thread of its own encodes
+    and writes, then finishes the file when the film is stopped. */
 class VideoRec
 {
 public:
@@ -66,8 +66,14 @@ public:
         w x h / 2 bytes of interleaved Cb and Cr, rows top-down. Keeps its top-left film-sized
         part; smaller frames are ignored. */
     void pushFrame(const uint8_t* luma, const uint8_t* chroma, int w, int h, double time);
-    /** Offers `frames` interleaved stereo frames that follow the previous ones without a gap. */
+    /** Offers `frames` interleaved stereo frames that follow the previous ones without a gap,
+        from one thread at a time. A live film takes them without a lock, an allocation or a
+        system call, dropping (as silence in their place) what finds no room; an offline one
+        waits for room. */
     void pushAudio(const float* interleaved, int frames) noexcept;
+    /** The longest block pushAudio will be given, when the audio is prepared; the next film's
+        audio FIFO holds many of them. Off the audio thread. */
+    void prepareAudio(int maxBlockFrames) noexcept;
 
     /** A stopped film whose file is still being written, or whose result is not yet taken. */
     bool finishing() const;

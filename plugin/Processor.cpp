@@ -80,6 +80,7 @@ void LirnProcessor::prepareToPlay(double sampleRate, int blockSize)
     filmAudio.assign(2 * (block + kScratchMargin), 0.0f);
     sysL.assign(block + kScratchMargin, 0.0f);
     sysR.assign(block + kScratchMargin, 0.0f);
+    recorder.prepareAudio(static_cast<int>(block) + kScratchMargin);
     player.prepare(sampleRate, blockSize);
 }
 

@@ -1,10 +1,16 @@
 #include "Processor.h"
 #include "AllocationCounter.h"
+#include "LockCounter.h"
 #include "Signals.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace lirn::test;
 
@@ -91,44 +97,68 @@ TEST(Processor, PassesAudioThroughBitForBit)
         }
 }
 
-// A host may send more than it prepared for; the callback must still not allocate, on any of its
-// paths (the system audio and the film's audio use scratch buffers of the prepared size).
-TEST(Processor, BlocksLongerThanPreparedAllocateNothing)
+// While a film really records (its writer thread encoding), blocks of every size up to four
+// times the prepared one, from each source, allocate nothing and lock nothing: the scratch
+// buffers keep their prepared size and the film's audio crosses through a lock-free FIFO.
+TEST(Processor, BlocksOfEverySizeWhileFilmingAllocateAndLockNothing)
 {
     const struct
     {
         Wrapper wrapper;
         int source;
-        bool filming;
-    } cases[] = { { juce::AudioProcessor::wrapperType_VST3, 0, true },
-                  { juce::AudioProcessor::wrapperType_Standalone, 1, true },
-                  { juce::AudioProcessor::wrapperType_Standalone, 0, false } };
+    } cases[] = { { juce::AudioProcessor::wrapperType_VST3, 0 },
+                  { juce::AudioProcessor::wrapperType_Standalone, 0 },
+                  { juce::AudioProcessor::wrapperType_Standalone, 1 } };
+    constexpr int kPrepared = 512, kLongest = 4 * kPrepared, kBlocks = 4000;
+    const juce::TemporaryFile film(".mp4");
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "source " << c.source << " filming " << c.filming);
+        SCOPED_TRACE(testing::Message() << "wrapper " << c.wrapper << " source " << c.source);
         auto p = makeProcessor(c.wrapper);
-        p->prepareToPlay(48000.0, 512);
+        p->prepareToPlay(48000.0, kPrepared);
         p->source = c.source;
-        p->recorder.recording = c.filming;
-        auto block = noiseBuffer(2, 20000, 11);
-        const auto input = block;
+        ASSERT_TRUE(p->recorder.start(film.getFile().getFullPathName().toRawUTF8(), 64, 64, 48000.0,
+                                      30, true));
+        // The render thread's side: frames offered while the audio plays.
+        std::atomic<bool> playing { true };
+        std::thread render(
+            [&]
+            {
+                const std::vector<uint8_t> luma(64 * 64, 80), chroma(64 * 32, 128);
+                for (int k = 0; playing.load(); ++k)
+                {
+                    p->recorder.pushFrame(luma.data(), chroma.data(), 64, 64, k / 30.0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        auto input = noiseBuffer(2, kLongest, 11);
         juce::MidiBuffer midi;
-        long allocations = 0;
+        long allocations = 0, locks = 0;
+        int64_t played = 0;
         {
-            const lirntest::CountAllocations counter;
-            p->processBlock(block, midi);
-            allocations = counter.count();
+            const lirntest::CountAllocations allocationCounter;
+            const lirntest::CountLocks lockCounter;
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                // Sizes 1 to kLongest in a scrambled order.
+                const int n = 1 + (i * 997) % kLongest;
+                juce::AudioBuffer<float> block(input.getArrayOfWritePointers(), 2, n);
+                p->processBlock(block, midi);
+                played += n;
+            }
+            allocations = allocationCounter.count();
+            locks = lockCounter.count();
         }
+        playing = false;
+        render.join();
         EXPECT_EQ(allocations, 0);
-        EXPECT_EQ(p->analyzer.samplesSeen.load(), 20000);
-        if (c.wrapper != juce::AudioProcessor::wrapperType_Standalone)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                EXPECT_EQ(std::memcmp(block.getReadPointer(ch), input.getReadPointer(ch),
-                                      sizeof(float) * 20000),
-                          0);
-        }
-        p->recorder.recording = false;
+        EXPECT_EQ(locks, 0);
+        EXPECT_EQ(p->analyzer.samplesSeen.load(), played);
+        p->recorder.stop();
+        ASSERT_TRUE(waitFor([&] { return p->recorder.finished.load(); }));
+        const auto result = p->recorder.takeFinished();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->error, "");
     }
 }
 
