@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up and builds LIRN, then starts the stand-alone application.
+# Installs what LIRN needs to build and run, builds the stand-alone application alone, then
+# starts it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${LIRN_BUILD_DIR:-$root/build}"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" LIRN_Standalone
 
 app="$build/plugin/LIRN_artefacts/Release/Standalone/LIRN"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

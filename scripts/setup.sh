@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian package LIRN needs (skipping those present), then configures and builds.
-# Usage: scripts/setup.sh [cmake targets...]   (no targets: build everything)
+# Installs the Debian packages LIRN needs (skipping those present), then configures and builds.
+# Usage: scripts/setup.sh [--tests] [cmake targets...]   (no targets: build everything)
+#   --tests  also install what only the tests need, and build the tests
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${LIRN_BUILD_DIR:-$root/build}"
 
-mapfile -t wanted < <(grep -v '^\s*#' "$root/scripts/deps.txt" | sed '/^\s*$/d')
+lists=("$root/scripts/deps.txt")
+testing=()
+if [[ "${1:-}" == "--tests" ]]; then
+    shift
+    lists+=("$root/scripts/deps-test.txt")
+    testing=(-DBUILD_TESTING=ON)
+elif [[ ! -f "$build/CMakeCache.txt" ]]; then
+    # Without the test packages the tests cannot be configured; a tree set up for them keeps them.
+    testing=(-DBUILD_TESTING=OFF)
+fi
+
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 missing=()
 for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
@@ -31,7 +43,7 @@ if ((${#missing[@]})); then
 fi
 
 export CCACHE_SLOPPINESS=time_macros
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${testing[@]}" >/dev/null
 jobs="$(nproc 2>/dev/null || echo 2)"
 if (($#)); then
     cmake --build "$build" --parallel "$jobs" --target "$@"

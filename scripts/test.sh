@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${LIRN_BUILD_DIR:-$root/build}"
 jobs="$(nproc 2>/dev/null || echo 2)"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 
 # run_tests <build dir> [ctest arguments...]
 run_tests() {
