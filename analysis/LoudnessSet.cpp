@@ -1,125 +1,80 @@
 #include "LoudnessSet.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lirn
 {
 
+int LoudnessSet::binOf(double level)
+{
+    const double bin = std::floor((level - kLowest) / kBinWidth);
+    return static_cast<int>(std::clamp(bin, 0.0, double { kPages * kBinsPerPage - 1 }));
+}
+
+double LoudnessSet::binLevel(const Page& page, int bin)
+{
+    const auto i = static_cast<size_t>(bin);
+    return 10.0 * std::log10(page.power[i] / static_cast<double>(page.count[i]));
+}
+
 void LoudnessSet::insert(float value, double power)
 {
-    root = insertAt(root, value, power);
-}
-
-int32_t LoudnessSet::newNode(float value, double power)
-{
-    if ((nodes & kChunkMask) == 0)
+    const int bin = binOf(value);
+    const int p = bin / kBinsPerPage;
+    auto& page = pages[static_cast<size_t>(p)];
+    if (page.count.empty())
     {
-        chunks.emplace_back();
-        chunks.back().reserve(size_t { 1 } << kChunkShift);
+        page.count.assign(kBinsPerPage, 0);
+        page.power.assign(kBinsPerPage, 0.0);
     }
-    random ^= random << 13;
-    random ^= random >> 17;
-    random ^= random << 5;
-    Node n;
-    n.value = value;
-    n.priority = random;
-    n.count = n.subtreeCount = 1;
-    n.power = n.subtreePower = power;
-    chunks.back().push_back(n);
-    return nodes++;
-}
-
-// Recursion depth is the tree's height, O(log n) with high probability.
-int32_t LoudnessSet::insertAt(int32_t t, float value, double power)
-{
-    if (t < 0)
-        return newNode(value, power);
-    if (value == node(t).value)
-    {
-        ++node(t).count;
-        node(t).power += power;
-    }
-    else
-    {
-        const bool toLeft = value < node(t).value;
-        const int32_t child = insertAt(toLeft ? node(t).left : node(t).right, value, power);
-        (toLeft ? node(t).left : node(t).right) = child;
-        if (node(child).priority > node(t).priority)
-            return rotateUp(t, toLeft);
-    }
-    refresh(t);
-    return t;
-}
-
-// Lifts t's left (or right) child above t; both subtrees' figures are refreshed.
-int32_t LoudnessSet::rotateUp(int32_t t, bool fromLeft)
-{
-    const int32_t c = fromLeft ? node(t).left : node(t).right;
-    if (fromLeft)
-    {
-        node(t).left = node(c).right;
-        node(c).right = t;
-    }
-    else
-    {
-        node(t).right = node(c).left;
-        node(c).left = t;
-    }
-    refresh(t);
-    refresh(c);
-    return c;
-}
-
-void LoudnessSet::refresh(int32_t t)
-{
-    Node& n = node(t);
-    n.subtreeCount = n.count;
-    n.subtreePower = n.power;
-    for (const int32_t c : { n.left, n.right })
-        if (c >= 0)
-        {
-            n.subtreeCount += node(c).subtreeCount;
-            n.subtreePower += node(c).subtreePower;
-        }
+    const auto i = static_cast<size_t>(bin % kBinsPerPage);
+    page.count[i] += 1;
+    page.power[i] += power;
+    pageCount[static_cast<size_t>(p)] += 1;
+    pagePower[static_cast<size_t>(p)] += power;
+    ++total;
 }
 
 LoudnessSet::Above LoudnessSet::above(double level) const
 {
     Above a;
-    for (int32_t t = root; t >= 0;)
+    const int bin = binOf(level);
+    const int p = bin / kBinsPerPage;
+    for (int q = kPages - 1; q > p; --q)
     {
-        const Node& n = node(t);
-        if (static_cast<double>(n.value) > level)
-        {
-            a.count += n.count;
-            a.power += n.power;
-            if (n.right >= 0)
-            {
-                a.count += node(n.right).subtreeCount;
-                a.power += node(n.right).subtreePower;
-            }
-            t = n.left;
-        }
-        else
-            t = n.right;
+        a.count += pageCount[static_cast<size_t>(q)];
+        a.power += pagePower[static_cast<size_t>(q)];
+    }
+    const auto& page = pages[static_cast<size_t>(p)];
+    if (page.count.empty())
+        return a;
+    for (int i = kBinsPerPage - 1; i > bin % kBinsPerPage; --i)
+    {
+        a.count += page.count[static_cast<size_t>(i)];
+        a.power += page.power[static_cast<size_t>(i)];
+    }
+    const auto i = static_cast<size_t>(bin % kBinsPerPage);
+    if (page.count[i] > 0 && binLevel(page, bin % kBinsPerPage) > level)
+    {
+        a.count += page.count[i];
+        a.power += page.power[i];
     }
     return a;
 }
 
 float LoudnessSet::nth(int64_t k) const
 {
-    for (int32_t t = root;;)
-    {
-        const Node& n = node(t);
-        const int64_t left = n.left >= 0 ? node(n.left).subtreeCount : 0;
-        if (k < left)
-            t = n.left;
-        else if (k < left + n.count)
-            return n.value;
-        else
-        {
-            k -= left + n.count;
-            t = n.right;
-        }
-    }
+    int p = 0;
+    while (p < kPages - 1 && k >= pageCount[static_cast<size_t>(p)])
+        k -= pageCount[static_cast<size_t>(p++)];
+    const auto& page = pages[static_cast<size_t>(p)];
+    if (page.count.empty())
+        return static_cast<float>(kLowest);
+    int i = 0;
+    while (i < kBinsPerPage - 1 && k >= page.count[static_cast<size_t>(i)])
+        k -= page.count[static_cast<size_t>(i++)];
+    return static_cast<float>(binLevel(page, i));
 }
 
 } // namespace lirn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,11 +8,12 @@
 namespace lirn
 {
 
-/** Loudness values kept in order with their powers 10^(v/10), for the gated measures: how many
-    values lie above a level and their power sum, and the k-th smallest value, each in O(log n)
-    however long the programme. A balanced search tree (a treap with fixed pseudo-random
-    priorities) whose nodes carry their subtree's count and power sum; equal values share a node.
-    Nodes live in fixed-size chunks, so growing never copies what is stored. */
+/** Loudness values with their powers 10^(v/10), for the gated measures: how many values lie
+    above a level and their power sum, and the k-th smallest value, in bounded memory however
+    long the programme runs. A histogram of bins kBinWidth LU wide from kLowest up, each with the
+    exact count and power sum of its values; a bin's value is its values' power mean, exact while
+    they are equal, within the bin otherwise. Bins are made a page (1 LU) at a time as values
+    reach them, so the memory follows the range of the programme, at most about 0.8 MB. */
 class LoudnessSet
 {
 public:
@@ -23,40 +25,38 @@ public:
 
     void insert(float value, double power);
 
-    /** The values strictly above `level`: their number and the sum of their powers. */
+    /** The values above `level`: their number and the sum of their powers. Values in the bin
+        that holds the level count when their power mean is above it. */
     Above above(double level) const;
 
     /** The k-th smallest value, k from 0 to size() - 1. */
     float nth(int64_t k) const;
 
-    int64_t size() const { return root < 0 ? 0 : node(root).subtreeCount; }
+    int64_t size() const { return total; }
 
 private:
-    struct Node
+    // The absolute gate; values below it (none of the gated measures keeps any) share the lowest
+    // bin, as values above kLowest + kPages LU share the highest.
+    static constexpr double kLowest = -70.0;
+    static constexpr double kBinWidth = 0.002;
+    static constexpr int kBinsPerPage = 500;
+    static constexpr int kPages = 100;
+
+    struct Page
     {
-        float value = 0.0f;
-        uint32_t priority = 0;
-        int32_t left = -1, right = -1;
-        int32_t count = 0, subtreeCount = 0;
-        double power = 0.0, subtreePower = 0.0;
+        std::vector<int64_t> count;
+        std::vector<double> power;
     };
-    static constexpr int kChunkShift = 12; // 4096 nodes a chunk
 
-    Node& node(int32_t i) { return chunks[static_cast<size_t>(i >> kChunkShift)][i & kChunkMask]; }
-    const Node& node(int32_t i) const
-    {
-        return chunks[static_cast<size_t>(i >> kChunkShift)][i & kChunkMask];
-    }
-    int32_t insertAt(int32_t t, float value, double power);
-    int32_t rotateUp(int32_t t, bool fromLeft);
-    void refresh(int32_t t);
-    int32_t newNode(float value, double power);
+    /** The bin of a level, clamped to the histogram. */
+    static int binOf(double level);
+    /** The power mean of a bin's values, in LUFS; the bin holds at least one. */
+    static double binLevel(const Page& page, int bin);
 
-    static constexpr int32_t kChunkMask = (1 << kChunkShift) - 1;
-    std::vector<std::vector<Node>> chunks;
-    int32_t nodes = 0;
-    int32_t root = -1;
-    uint32_t random = 2463534242u; // xorshift state: the same tree for the same values
+    std::array<Page, kPages> pages;
+    std::array<int64_t, kPages> pageCount {};
+    std::array<double, kPages> pagePower {};
+    int64_t total = 0;
 };
 
 } // namespace lirn

@@ -46,12 +46,13 @@ struct MeterData
 
     // Working state of the update.
     double holdTimeL = 0.0, holdTimeR = 0.0, truePeakHoldTimeL = 0.0, truePeakHoldTimeR = 0.0;
-    std::vector<float> momentaryHist, shortTermHist;
-    // The momentary values above the absolute gate, in order, so that the relative gate's sum is
-    // a look-up rather than a pass over the whole programme.
+    /** History events taken since the start or the last reset. */
+    int64_t eventsTaken = 0;
+    // The momentary values above the absolute gate, in fine bins, so that the relative gate's sum
+    // is a look-up rather than a pass over the whole programme, in memory that does not grow.
     LoudnessSet gatedMomentary;
-    // The short-term values the loudness range uses (full windows above -70 LUFS), in order so
-    // that the range is a look-up, and the sum of their powers in arrival order.
+    // The short-term values the loudness range uses (full windows above -70 LUFS), binned so that
+    // the range is a look-up, and the sum of their powers in arrival order.
     LoudnessSet lraValues;
     double lraPowerSum = 0.0;
     double gateSum = 0.0;

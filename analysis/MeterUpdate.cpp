@@ -49,10 +49,10 @@ void addEvent(MeterData& m, const HistEvent& e)
         m.history.erase(m.history.begin());
     m.history.push_back(e);
 
+    ++m.eventsTaken;
     const float M = e.momentary;
     if (M > -200.0f)
     {
-        m.momentaryHist.push_back(M);
         if (M > -70.0f)
         {
             const double p = power(M);
@@ -63,8 +63,6 @@ void addEvent(MeterData& m, const HistEvent& e)
         m.momentaryMaxCalc = std::max(m.momentaryMaxCalc, M);
     }
     const float S = e.shortTerm;
-    if (S > -200.0f)
-        m.shortTermHist.push_back(S);
     // Only whole 3 s windows count toward the maximum and the range: the shorter windows
     // after any start of the analyzer read high on a loud opening.
     if (S > -200.0f && e.shortTermSeconds >= 3.0f)

@@ -37,7 +37,7 @@ void gatherAndTime(lirn::Analyzer& analyzer, lirn::MeterData& meters, juce::Rand
 {
     std::atomic<bool> noReset { false };
     const lirn::HostInfo host;
-    for (auto i = static_cast<int>(meters.momentaryHist.size()); i < events; ++i)
+    for (auto i = static_cast<int>(meters.eventsTaken); i < events; ++i)
     {
         pushEvent(analyzer, random);
         if (i % 1000 == 999)
@@ -59,8 +59,8 @@ void gatherAndTime(lirn::Analyzer& analyzer, lirn::MeterData& meters, juce::Rand
         slowest = std::max(slowest, us);
     }
     std::printf("meter data after %s: %.1f us per frame on average, slowest frame %.1f us "
-                "(%zu momentary values)\n",
-                after, total / kFrames, slowest, meters.momentaryHist.size());
+                "(%lld events)\n",
+                after, total / kFrames, slowest, static_cast<long long>(meters.eventsTaken));
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -150,18 +151,20 @@ TEST(MeterData, QuantilesInterpolateAndGatesApply)
     EXPECT_EQ(integratedLoudness(LoudnessSet {}, 0.0, 0), -120.0f);
 }
 
-// The ordered set gives exactly what a pass over every momentary value gives, event by event,
-// over values that cluster, repeat and cross both gates.
-TEST(MeterData, IntegratedLoudnessEqualsThePassOverEveryValue)
+// The binned values give within a hundredth of a LU what a pass over every value gives, event by
+// event, over values that cluster, repeat and cross both gates: integrated loudness from the
+// momentary values, the loudness range from the short-term ones.
+TEST(MeterData, GatedMeasuresAreWithinAHundredthOfThePassOverEveryValue)
 {
-    const auto rescan = [](const std::vector<float>& values)
+    const auto power = [](float v) { return std::pow(10.0, v / 10.0); };
+    const auto rescanIntegrated = [&](const std::vector<float>& values)
     {
         double gateSum = 0.0;
         int64_t gateCount = 0;
         for (float v : values)
             if (v > -70.0f)
             {
-                gateSum += std::pow(10.0, v / 10.0);
+                gateSum += power(v);
                 ++gateCount;
             }
         const double mean = gateSum / static_cast<double>(gateCount);
@@ -171,14 +174,42 @@ TEST(MeterData, IntegratedLoudnessEqualsThePassOverEveryValue)
         for (float v : values)
             if (v > -70.0f && v > relativeGate)
             {
-                sum += std::pow(10.0, v / 10.0);
+                sum += power(v);
                 ++n;
             }
-        return n == 0 ? -120.0f
-                      : static_cast<float>(10.0 * std::log10(sum / static_cast<double>(n)));
+        return n == 0 ? -120.0 : 10.0 * std::log10(sum / static_cast<double>(n));
+    };
+    const auto rescanRange = [&](const std::vector<float>& values)
+    {
+        std::vector<float> kept;
+        double sum = 0.0;
+        for (float v : values)
+            if (v > -70.0f)
+            {
+                kept.push_back(v);
+                sum += power(v);
+            }
+        const double relativeGate =
+            10.0 * std::log10(sum / static_cast<double>(kept.size())) - 20.0;
+        kept.erase(
+            std::remove_if(kept.begin(), kept.end(), [&](float v) { return v <= relativeGate; }),
+            kept.end());
+        if (kept.size() < 2)
+            return 0.0;
+        std::sort(kept.begin(), kept.end());
+        const auto quantile = [&](double q)
+        {
+            const double position = static_cast<double>(kept.size() - 1) * q;
+            const auto i = static_cast<size_t>(position);
+            if (i + 1 >= kept.size())
+                return static_cast<double>(kept[i]);
+            return kept[i] + (kept[i + 1] - kept[i]) * (position - static_cast<double>(i));
+        };
+        return quantile(0.95) - quantile(0.10);
     };
     Frames f;
     juce::Random random(9);
+    std::vector<float> values;
     for (int i = 0; i < 20000; ++i)
     {
         // A steady level, quiet passages near the relative gate, repeats and silence.
@@ -188,12 +219,17 @@ TEST(MeterData, IntegratedLoudnessEqualsThePassOverEveryValue)
                         : kind < 9 ? -23.0f
                                    : -75.0f + 10.0f * random.nextFloat();
         f.push(event(v, v));
+        values.push_back(v);
         if (i % 7 == 0)
         {
             f.step(0.1);
             if (f.meters.gateCount > 0)
             {
-                ASSERT_EQ(f.meters.integrated, rescan(f.meters.momentaryHist)) << "event " << i;
+                ASSERT_NEAR(f.meters.integrated, rescanIntegrated(values), 0.01) << "event " << i;
+            }
+            if (i % 10 == 0)
+            {
+                ASSERT_NEAR(loudnessRangeNow(f.meters), rescanRange(values), 0.01) << "event " << i;
             }
         }
     }
@@ -234,7 +270,7 @@ TEST(MeterData, HistoryKeepsTheNewestSixThousandEventsInOrder)
     ASSERT_EQ(f.meters.history.size(), 6000u);
     EXPECT_EQ(f.meters.history.front().shortTerm, 1.0f);
     EXPECT_EQ(f.meters.history.back().shortTerm, 6000.0f);
-    EXPECT_EQ(f.meters.shortTermHist.size(), 6001u);
+    EXPECT_EQ(f.meters.eventsTaken, 6001);
 }
 
 TEST(MeterData, IntegratedWaitsForLoudBlocksAndLraForLoudShortTerm)
@@ -243,7 +279,7 @@ TEST(MeterData, IntegratedWaitsForLoudBlocksAndLraForLoudShortTerm)
     for (int i = 0; i < 40; ++i)
         f.push(event(i < 3 ? -120.0f : -75.0f, -75.0f));
     f.step(0.1);
-    EXPECT_EQ(f.meters.momentaryHist.size(), 40u);
+    EXPECT_EQ(f.meters.eventsTaken, 40);
     EXPECT_EQ(f.meters.integrated, -120.0f);
     EXPECT_EQ(f.meters.lra, 0.0f);
     EXPECT_EQ(f.meters.plr, 0.0f);
@@ -281,6 +317,6 @@ TEST(MeterData, ResetsOfBothSidesAndOfTheAnalyzerAlone)
     EXPECT_TRUE(f.analyzer->resetRequest.load());
     EXPECT_EQ(f.meters.integrated, -120.0f);
     EXPECT_TRUE(f.meters.history.empty());
-    EXPECT_TRUE(f.meters.momentaryHist.empty());
+    EXPECT_EQ(f.meters.eventsTaken, 0);
     EXPECT_EQ(f.meters.elapsed, 0.1);
 }

@@ -135,7 +135,7 @@ TEST_F(HostedWindow, LoudnessIsMeasuredWhetherTheWindowIsOpenOrNot)
     const auto expected = meter.finish();
     const std::lock_guard<std::mutex> held(processor->meterSession.lock);
     const auto& data = processor->meterSession.data;
-    EXPECT_EQ(data.momentaryHist.size(), 2800u) << "every 100 ms block of the 280 s played";
+    EXPECT_EQ(data.eventsTaken, 2800) << "every 100 ms block of the 280 s played";
     EXPECT_FLOAT_EQ(data.integrated, expected.integratedLufs);
     EXPECT_FLOAT_EQ(data.lra, expected.lraLu);
     EXPECT_FLOAT_EQ(data.momentaryMax, expected.momentaryMaxLufs);
