@@ -3,12 +3,12 @@
 #include "AudioFileOpen.h"
 #include "FfmpegAudioFormat.h"
 #include "FileAnalysis.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -188,9 +188,8 @@ TEST_P(Decode, CountingReaderReadsAndCountsTheSame)
                 << "at " << at << " s, sample " << i;
     };
     compare(0.0);
-    for (int i = 0; i < 1000 && countOf(*playing) == nullptr; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(countOf(*playing), nullptr) << "never counted";
+    ASSERT_TRUE(lirn::test::waitFor([&] { return countOf(*playing) != nullptr; }))
+        << "never counted";
     EXPECT_EQ(knownLength(*playing), reader->lengthInSamples);
     EXPECT_EQ(countOf(*playing)->length, reader->lengthInSamples);
     for (double at : { 6.3, 1.7, 8.9, 0.0, 4.0 })
@@ -288,8 +287,7 @@ TEST(DecodeDamaged, MeasuresWhatTheFileHolds)
     auto playing = openAudioFileToPlay(cases[1].file, error);
     ASSERT_NE(playing, nullptr) << error;
     EXPECT_EQ(playing->lengthInSamples, 1000 * 48000);
-    for (int i = 0; i < 1000 && knownLength(*playing) < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(lirn::test::waitFor([&] { return knownLength(*playing) >= 0; }));
     EXPECT_EQ(knownLength(*playing), 10 * 48000);
 }
 

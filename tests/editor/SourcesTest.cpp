@@ -2,6 +2,7 @@
 // timeline, the INPUT / SYSTEM switch, and a file played from start-up.
 #include "EditorRig.h"
 #include "OutputDevice.h"
+#include "ReadAhead.h"
 #include "Signals.h"
 #include "TestWav.h"
 #include "WaitFor.h"
@@ -289,7 +290,10 @@ TEST_F(Sources, AuditionFilePlaysFromStartUp)
         auto& e = *rig.editor;
         ASSERT_EQ(rig.processor->player.loaded.load(), c.plays);
         rig.processor->prepareToPlay(48000.0, 480);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the read-ahead fills
+        if (c.plays)
+        {
+            ASSERT_TRUE(readAhead(rig.processor->player, 0.0, 1.0));
+        }
         playFor(*rig.processor, 1.0);
         e.timerCallback();
         EXPECT_EQ(e.transport.timeline.isVisible(), c.plays);

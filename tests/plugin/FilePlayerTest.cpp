@@ -1,6 +1,7 @@
 // The file player inside the processor: what the audio callback plays, where the play position
 // goes, and how it reads at a device rate other than the file's.
 #include "Processor.h"
+#include "ReadAhead.h"
 #include "Signals.h"
 #include "TestWav.h"
 #include "WaitFor.h"
@@ -34,12 +35,6 @@ std::unique_ptr<LirnProcessor> makeProcessor(double deviceRate)
 Stereo tone(double rate, double hz, double seconds)
 {
     return sineSegments(rate, hz, { { -6.0, seconds } });
-}
-
-// The read-ahead thread fills its buffer in the background; give it the time it needs.
-void settle()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 // A file plays while its reader counts it; wait for the count, as the timeline's timer does.
@@ -175,7 +170,7 @@ TEST_F(FilePlayerTest, LoadPlaysAndRefusesWhatItCannotRead)
     EXPECT_NEAR(player.lengthSeconds(), 3.0, 1e-6);
     EXPECT_EQ(player.positionSeconds(), 0.0);
 
-    settle();
+    ASSERT_TRUE(readAhead(player, 0.0, 0.5));
     const auto out = render(*p, 24000);
     EXPECT_NEAR(peak(out.L), gainOf(-6.0), 1e-3) << "the file replaces the input";
     EXPECT_NEAR(frequency(out.L, 48000.0), 440.0, 0.5);
@@ -224,7 +219,7 @@ TEST_F(FilePlayerTest, SeekKeepsAwayFromTheEnd)
         SCOPED_TRACE(c.seconds);
         p->playerSeek(c.seconds);
         EXPECT_NEAR(p->player.positionSeconds(), c.expect, 1.0 / 48000.0);
-        settle();
+        ASSERT_TRUE(readAhead(p->player, c.expect, c.expect + kBlock / 48000.0));
         render(*p, kBlock);
         EXPECT_NEAR(p->player.positionSeconds(), c.expect + kBlock / 48000.0, kLookAhead / 48000.0)
             << "the callback plays on from there";
@@ -235,7 +230,7 @@ TEST_F(FilePlayerTest, PlaysInALoopUntilPausedOrEjected)
 {
     auto p = makeProcessor(48000.0);
     ASSERT_TRUE(p->playerLoad(file("short.wav", tone(48000.0, 440.0, 0.2), 48000.0)));
-    settle();
+    ASSERT_TRUE(readAhead(p->player, 0.0, 0.5));
     // Past the end it starts again from the top: no end state, no silence.
     auto out = render(*p, 24000);
     EXPECT_NEAR(p->player.positionSeconds(), 0.1, 1e-3);
@@ -290,9 +285,9 @@ TEST_F(FilePlayerTest, PlaysWhileCountedAndLoopsWhereTheAudioEnds)
     auto p = makeProcessor(48000.0);
     ASSERT_TRUE(p->playerLoad(f));
     // Rendered in two parts, each within what the read-ahead thread holds.
-    settle();
+    ASSERT_TRUE(readAhead(p->player, 0.0, 0.75));
     auto out = render(*p, 36000);
-    settle();
+    ASSERT_TRUE(readAhead(p->player, 0.75, 1.5));
     append(out, render(*p, 36000));
     for (size_t block = 0; block < out.L.size(); block += kBlock)
         ASSERT_GT(peak(out.L, block, block + kBlock), 0.4f) << "silence at sample " << block;
@@ -319,8 +314,8 @@ TEST_F(FilePlayerTest, AFileAtAnotherRateThanTheDevice)
         EXPECT_NEAR(p->player.lengthSeconds(), 4.0, 1.0 / c.deviceRate);
         p->playerSeek(1.5);
         EXPECT_NEAR(p->player.positionSeconds(), 1.5, 1.0 / c.deviceRate);
-        settle();
         const int n = 20 * kBlock;
+        ASSERT_TRUE(readAhead(p->player, 1.5, 1.5 + n / c.deviceRate));
         const auto out = render(*p, n);
         EXPECT_NEAR(p->player.positionSeconds(), 1.5 + n / c.deviceRate, kLookAhead / c.deviceRate);
         EXPECT_NEAR(frequency(out.L, c.deviceRate), 1000.0, 1.0);
@@ -334,16 +329,20 @@ TEST_F(FilePlayerTest, ABusyLockCostsOneSilentBlock)
 {
     auto p = makeProcessor(48000.0);
     ASSERT_TRUE(p->playerLoad(file("busy.wav", tone(48000.0, 440.0, 3.0), 48000.0)));
-    settle();
+    ASSERT_TRUE(readAhead(p->player, 0.0, 2.0 * kBlock / 48000.0)); // the two blocks played
     EXPECT_GT(peak(render(*p, kBlock).L), 0.4f);
 
+    // Held until the block is done, or for far longer than any block takes: a callback that
+    // waited for the lock would take that long.
+    constexpr auto kHold = std::chrono::seconds(10);
     std::atomic<bool> held { false }, release { false };
     std::thread holder(
         [&]
         {
             const juce::ScopedLock sl(p->player.lock);
             held = true;
-            while (! release.load())
+            const auto until = std::chrono::steady_clock::now() + kHold;
+            while (! release.load() && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
         });
     while (! held.load())
@@ -358,6 +357,6 @@ TEST_F(FilePlayerTest, ABusyLockCostsOneSilentBlock)
     EXPECT_EQ(peak(out.L), 0.0f);
     EXPECT_EQ(peak(out.R), 0.0f) << "the input does not leak through either";
     EXPECT_EQ(p->player.positionSeconds(), before);
-    EXPECT_LT(took, std::chrono::milliseconds(100)) << "the callback did not wait";
+    EXPECT_LT(took, kHold) << "the callback did not wait";
     EXPECT_GT(peak(render(*p, kBlock).L), 0.4f) << "and plays on at the next block";
 }

@@ -5,6 +5,7 @@
 #include "Features.h"
 #include "Processor.h"
 #include "Signals.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 480;
+// The render side's frames while the audio plays: enough for several resets of each kind.
+constexpr int kFrames = 120;
 
 // Plays `seconds` of a stereo signal through the callback in host-sized blocks.
 void play(LirnProcessor& p, const Stereo& s)
@@ -33,18 +36,6 @@ void play(LirnProcessor& p, const Stereo& s)
     }
 }
 
-// Waits (bounded) until the condition holds; the timer runs on its own thread.
-template <class Condition> bool waitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 } // namespace
 
 TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
@@ -54,10 +45,15 @@ TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
     const Stereo music = noise(kRate, 8.0, 0.5, 77u);
 
     std::atomic<bool> playing { true };
+    std::atomic<int> frames { 0 };
     std::thread audio(
         [&]
         {
-            play(*p, music);
+            // On until the render side has had its frames: a loaded machine may run this thread
+            // alone for a while.
+            do
+                play(*p, music);
+            while (frames.load() < kFrames);
             playing = false;
         });
 
@@ -65,7 +61,6 @@ TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
     lirn::Features features;
     std::atomic<bool> meterResetRequest { false };
     double now = 1.0;
-    int frames = 0;
     while (playing.load())
     {
         features.update(p->analyzer, now, p->host.transport(), 1.0f);
@@ -74,18 +69,19 @@ TEST(ProcessorThreads, CallbackFramesResetsAndTheTimerShareTheAnalysisSafely)
             p->meterSession.frameUpdate(p->analyzer, p->host.info(), 0, meterResetRequest,
                                         1.0 / 60.0);
         }
-        if (++frames % 25 == 0)
+        const int frame = ++frames;
+        if (frame % 25 == 0)
             meterResetRequest = true;
-        else if (frames % 40 == 0)
+        else if (frame % 40 == 0)
             p->analyzer.resetRequest = true;
         auto films = p->copyFilmFiles();
-        films.lastPath = "frame " + juce::String(frames);
+        films.lastPath = "frame " + juce::String(frame);
         p->setFilmFiles(films);
         now += 1.0 / 60.0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     audio.join();
-    EXPECT_GT(frames, 0);
+    EXPECT_GE(frames.load(), kFrames);
 
     // The window's last frame asks for a reset; then the window is gone and the timer keeps
     // measuring what is played next.

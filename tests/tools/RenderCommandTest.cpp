@@ -2,6 +2,7 @@
 #include "FilmProbe.h"
 #include "PresetTable.h"
 #include "RenderRun.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -190,20 +191,25 @@ TEST(RenderCommand, ASignalThatEndsTheRunTakesTheUnfinishedFilmWithIt)
             0);
         posix_spawnattr_destroy(&attributes);
         const auto unfinished = [&dir]
-        { return dir.findChildFiles(juce::File::findFiles, false, ".film.mp4.*").size(); };
-        for (int i = 0; i < 1000 && unfinished() == 0; ++i)
-            ::usleep(10000);
-        EXPECT_EQ(unfinished(), 1);
+        { return dir.findChildFiles(juce::File::findFiles, false, ".film.mp4.*"); };
+        // The kernel's SIGXFSZ itself shows that the film was being written; the others are sent
+        // once it is.
         if (c.signal != SIGXFSZ)
         {
-            ::usleep(300000);
+            ASSERT_TRUE(waitFor(
+                [&]
+                {
+                    const auto files = unfinished();
+                    return files.size() == 1 && files[0].getSize() > 0;
+                }))
+                << "the film never started";
             ::kill(pid, c.signal);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), c.signal);
-        EXPECT_EQ(unfinished(), 0);
+        EXPECT_EQ(unfinished().size(), 0);
         EXPECT_EQ(film.loadFileAsString(), "the previous film");
     }
 }
