@@ -11,7 +11,6 @@ extern "C"
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <vector>
 
 namespace lirn
@@ -110,12 +109,6 @@ int64_t wavDataClaim(juce::InputStream& stream)
     return claim;
 }
 
-// Damaged files make FFmpeg's decoders talk on stderr; the commands own their output.
-void quietLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 } // namespace
 
 struct AudioDecoder::Impl
@@ -265,7 +258,6 @@ AudioDecoder::~AudioDecoder() = default;
 
 std::unique_ptr<AudioDecoder> AudioDecoder::open(juce::InputStream& stream, juce::String& error)
 {
-    quietLibraries();
     auto d = std::make_unique<Impl>();
     d->source = &stream;
     stream.setPosition(0);

@@ -1,9 +1,12 @@
 #include "AudioFileOpen.h"
 
 #include "FfmpegAudioFormat.h"
+#include "OutsideText.h"
 #include "RegularFile.h"
 
+#include <cstdlib>
 #include <limits>
+#include <unistd.h>
 
 namespace lirn
 {
@@ -110,7 +113,11 @@ juce::File fileFromArgument(const juce::String& path)
 {
     if (path.startsWithChar('/'))
         return juce::File(path);
-    return juce::File(juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + path);
+    // The folder's name as the system gives it: JUCE's own reading takes it for UTF-8.
+    char* here = ::getcwd(nullptr, 0);
+    const auto folder = outsideText(here);
+    std::free(here);
+    return juce::File(folder + "/" + path);
 }
 
 } // namespace lirn

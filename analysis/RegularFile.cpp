@@ -1,7 +1,12 @@
 #include "RegularFile.h"
 
+#include "OutsideText.h"
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +65,41 @@ private:
     juce::int64 position = 0;
 };
 
+// A hidden temporary still being written is changed more often than this.
+constexpr std::time_t kLeftoverAgeSeconds = 60;
+const std::time_t runStart = std::time(nullptr);
+
+// ".NAME.XXXXXX" with six characters as mkstemp picks them.
+bool isLeftoverOf(const std::string& entry, const std::string& name)
+{
+    const size_t prefix = name.size() + 2;
+    if (entry.size() != prefix + 6 || entry[0] != '.' || entry.compare(1, name.size(), name) != 0 ||
+        entry[prefix - 1] != '.')
+        return false;
+    for (size_t i = prefix; i < entry.size(); ++i)
+        if (std::isalnum(static_cast<unsigned char>(entry[i])) == 0)
+            return false;
+    return true;
+}
+
+void removeLeftovers(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        struct stat info
+        {
+        };
+        const std::string path = folder + "/" + entry->d_name;
+        if (isLeftoverOf(entry->d_name, name) && ::lstat(path.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_mtime < runStart - kLeftoverAgeSeconds)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 juce::String tooLarge(juce::int64 maxBytes)
 {
     constexpr juce::int64 kMegabyte = 1024 * 1024;
@@ -72,14 +112,14 @@ juce::String tooLarge(juce::int64 maxBytes)
 std::unique_ptr<juce::InputStream> openRegularFile(const juce::File& file, juce::int64 maxBytes,
                                                    juce::String& error)
 {
-    const auto path = file.getFullPathName();
-    if (path.isEmpty())
+    const auto path = systemPath(file);
+    if (path.empty())
     {
         error = "no such file";
         return nullptr;
     }
     // Non-blocking, so opening a FIFO returns at once; the mode is checked on what was opened.
-    const int fd = ::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
         error = systemError(errno);
@@ -126,6 +166,16 @@ bool readRegularFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryB
     // A file that shrank while it was read is taken as what was there.
     bytes.setSize(done);
     return true;
+}
+
+int createHiddenBeside(const std::string& path, std::string& temporary)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeLeftovers(folder.empty() ? "/" : folder, name);
+    temporary = folder + "/." + name + ".XXXXXX";
+    return ::mkostemp(temporary.data(), O_CLOEXEC);
 }
 
 bool writeAll(int fd, const void* data, size_t size)

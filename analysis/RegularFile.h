@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace lirn
 {
@@ -18,6 +19,12 @@ std::unique_ptr<juce::InputStream> openRegularFile(const juce::File& file, juce:
 /** The whole of such a file, for text that is parsed whole. */
 bool readRegularFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes,
                      juce::String& error);
+
+/** A new empty file beside `path` with a hidden name of the pattern ".NAME.XXXXXX", created
+    exclusively and open for writing (mode 0600): its descriptor and name, or -1 with errno set
+    when the folder does not take it. Hidden files of the same pattern that a killed run left,
+    unchanged for a minute before this process started, are removed first. */
+int createHiddenBeside(const std::string& path, std::string& temporary);
 
 /** Writes all `size` bytes to descriptor `fd`, carrying on through interrupted writes; false
     when the system refuses a write. */

@@ -63,6 +63,7 @@ void FilmControl::startFromEnvironment()
 
 void FilmControl::tick(double now)
 {
+    keepCheckedArtwork();
     if (processor.filmEvent.exchange(false))
     {
         auto films = processor.copyFilmFiles();

@@ -12,6 +12,8 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 /** Films: the FILM menu and the film look, the session behind the canvas's film sink, the pace
     and the report of each film, and the offline job's film when the processor has one. */
@@ -43,6 +45,11 @@ public:
 
     bool filming() const { return isFilming; }
 
+    /** Checks a chosen picture on a thread of its own, never the message thread, since a large
+        one takes a while to decode; the tick then keeps it for later films if it decoded, or
+        says why not. */
+    void takeArtwork(const juce::File& file);
+
     /** The title item's text: the title, else the loaded file's, else "not set"; cut at 28. */
     static juce::String shownFilmTitle(const juce::String& title, const juce::String& fileTitle);
 
@@ -57,6 +64,8 @@ private:
     /** Has the tiles of a film of this size leave the look's strip its band. */
     void keepStripClear(int width, int height);
     void startFromEnvironment();
+    /** The outcome of a check that takeArtwork started, once there is one. */
+    void keepCheckedArtwork();
 
     juce::Component& window;
     juce::OpenGLContext& glContext;
@@ -71,4 +80,14 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     bool isFilming = false;
     FilmPace pace;
+
+    struct ArtworkCheck
+    {
+        juce::File file;
+        juce::String why; // empty when the picture decoded
+    };
+    std::mutex artworkLock;
+    std::optional<ArtworkCheck> checkedArtwork;
+    /** Last: it waits for a check under way before anything the check's outcome reaches goes. */
+    std::unique_ptr<juce::ThreadPool> artworkChecks;
 };

@@ -240,21 +240,45 @@ void FilmControl::chooseFilmArt()
                              juce::FileBrowserComponent::canSelectFiles,
                          [this](const juce::FileChooser& fc)
                          {
-                             const auto file = fc.getResult();
-                             if (file == juce::File())
-                                 return;
-                             // Only a picture that decodes is kept for later films.
-                             juce::String why;
-                             if (! lirnfilm::loadArtwork(file, why).isValid())
-                             {
-                                 bar.flash("artwork " + file.getFileName() + ": " + why, 5.0);
-                                 return;
-                             }
-                             auto look = processor.copyFilmLook();
-                             look.artPath = file.getFullPathName();
-                             storeLook(look);
-                             bar.flash("artwork: " + file.getFileName(), 3.0);
+                             if (const auto file = fc.getResult(); file != juce::File())
+                                 takeArtwork(file);
                          });
+}
+
+void FilmControl::takeArtwork(const juce::File& file)
+{
+    if (artworkChecks == nullptr)
+        artworkChecks = std::make_unique<juce::ThreadPool>(1);
+    artworkChecks->addJob(
+        [this, file]
+        {
+            juce::String why;
+            lirnfilm::loadArtwork(file, why);
+            const std::lock_guard<std::mutex> hold(artworkLock);
+            checkedArtwork = ArtworkCheck { file, why };
+        });
+}
+
+void FilmControl::keepCheckedArtwork()
+{
+    std::optional<ArtworkCheck> check;
+    {
+        const std::lock_guard<std::mutex> hold(artworkLock);
+        check.swap(checkedArtwork);
+    }
+    if (! check)
+        return;
+    // Only a picture that decodes is kept for later films.
+    const auto name = check->file.getFileName();
+    if (check->why.isNotEmpty())
+    {
+        bar.flash("artwork " + name + ": " + check->why, 5.0);
+        return;
+    }
+    auto look = processor.copyFilmLook();
+    look.artPath = check->file.getFullPathName();
+    storeLook(look);
+    bar.flash("artwork: " + name, 3.0);
 }
 
 void FilmControl::chooseFilmFolder()

@@ -15,15 +15,14 @@ void FilmControl::startOfflineFilm()
     {
         // lirn-render's own output rules; a job that breaks them ends before its first frame.
         const auto input =
-            lirn::fileFromArgument(lirn::environmentText("LIRN_AUDITION").value_or(juce::String()));
+            lirn::fileFromArgument(lirn::environmentPath("LIRN_AUDITION").value_or(juce::String()));
         const auto target = lirnfilm::filmTarget(
-            lirn::fileFromArgument(job.outPath).getFullPathName().toStdString(),
-            input.getFullPathName().toStdString());
+            lirn::systemPath(lirn::fileFromArgument(job.outPath)), lirn::systemPath(input));
         if (target.error.empty())
         {
-            mp4 =
-                lirnfilm::filmContainer(job.outPath.toStdString()) == lirnfilm::FilmContainer::mp4;
-            job.outPath = juce::String::fromUTF8(target.path.c_str());
+            mp4 = lirnfilm::filmContainer(lirn::outsideBytes(job.outPath)) ==
+                  lirnfilm::FilmContainer::mp4;
+            job.outPath = lirn::outsideText(target.path.c_str());
         }
         else
         {
@@ -56,9 +55,9 @@ bool FilmControl::tickOffline()
         return false;
     // The job is done only once the writer has finished, so "wrote" means the film exists.
     if (job.error.isEmpty())
-        std::fprintf(stderr, "LIRN offline: wrote %s\n", job.outPath.toRawUTF8());
+        std::fprintf(stderr, "LIRN offline: wrote %s\n", lirn::printable(job.outPath).toRawUTF8());
     else
-        std::fprintf(stderr, "LIRN offline: %s\n", job.error.toRawUTF8());
+        std::fprintf(stderr, "LIRN offline: %s\n", lirn::printable(job.error).toRawUTF8());
     if (auto* app = juce::JUCEApplicationBase::getInstance())
     {
         app->setApplicationReturnValue(job.error.isEmpty() ? 0 : 1);

@@ -5,18 +5,22 @@
 #include "OutsideText.h"
 #include "Palettes.h"
 #include "PresetTable.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lirn
 {
 namespace
 {
 const char* const kExtension = ".json";
-// Linux file systems take names of 255 bytes: the preset's and its temporary's (".NAME.part",
-// numbered when one is left over) fit with room to spare.
+// Linux file systems take names of 255 bytes: the preset's and its temporary's
+// (".NAME.json.XXXXXX") fit with room to spare.
 constexpr size_t kMaxStemBytes = 200;
 
 juce::String stemOf(const juce::String& name)
@@ -58,8 +62,24 @@ juce::File userPresetFolder()
 std::vector<PresetFile> listPresetFiles(const juce::File& folder)
 {
     std::vector<PresetFile> presets;
-    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.json"))
+    // Read as the system gives the names: JUCE's own listing takes each for UTF-8.
+    const auto path = systemPath(folder);
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr)
+        return presets;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const auto name = outsideText(entry->d_name);
+        struct stat info
+        {
+        };
+        if (name.startsWithChar('.') || ! name.endsWith(kExtension) ||
+            (::stat((path + "/" + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+            continue;
+        const auto file = folder.getChildFile(name);
         presets.push_back({ file.getFileNameWithoutExtension(), file });
+    }
+    ::closedir(dir);
     std::sort(presets.begin(), presets.end(),
               [](const PresetFile& a, const PresetFile& b)
               { return a.name.compareIgnoreCase(b.name) < 0; });
@@ -134,20 +154,25 @@ PresetWrite writePresetFile(const juce::File& folder, const juce::String& name,
     if (! folder.isDirectory())
         return { {}, "no preset folder" };
     const auto target = presetFileOf(folder, name);
-    const auto stem = target.getFileNameWithoutExtension();
-    // Hidden and not "*.json", so a temporary left by a crash is never listed as a preset.
-    const juce::TemporaryFile temporary(
-        target, folder.getChildFile("." + stem + ".part").getNonexistentSibling(false));
+    const auto path = systemPath(target);
+    // Hidden and not "*.json", so a temporary left by a crash is never listed as a preset; made
+    // exclusively, so two saves at once never share one.
+    std::string temporary;
+    const int fd = createHiddenBeside(path, temporary);
+    if (fd < 0)
+        return { {}, "cannot write in the preset folder" };
+    const auto text = presetJson(look).toStdString();
+    const bool written = writeAll(fd, text.data(), text.size());
+    if (::close(fd) != 0 || ! written)
     {
-        juce::FileOutputStream out(temporary.getFile());
-        if (! out.openedOk() || ! out.writeText(presetJson(look), false, false, "\n"))
-            return { {}, "cannot write in the preset folder" };
-        out.flush();
-        if (out.getStatus().failed())
-            return { {}, "cannot write in the preset folder" };
+        ::unlink(temporary.c_str());
+        return { {}, "cannot write in the preset folder" };
     }
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
         return { {}, "cannot replace the old preset" };
+    }
     return { target, {} };
 }
 

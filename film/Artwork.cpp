@@ -2,6 +2,8 @@
 
 #include "RegularFile.h"
 
+#include <zlib.h>
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -12,7 +14,7 @@ extern "C"
 
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace lirnfilm
 {
@@ -97,6 +99,127 @@ Header readHeader(const unsigned char* p, size_t size)
     return h;
 }
 
+// The PNG's chunks of data: from `at`, each a length, a type, the data and a checksum.
+struct PngChunk
+{
+    size_t at = 0, length = 0;
+    char type[5] = {};
+};
+
+bool nextChunk(const unsigned char* p, size_t size, size_t& at, PngChunk& chunk)
+{
+    if (at + 12 > size)
+        return false;
+    chunk.at = at;
+    chunk.length = bigEndian(p + at, 4);
+    std::memcpy(chunk.type, p + at + 4, 4);
+    if (chunk.length > size - at - 12)
+        return false;
+    at += 12 + chunk.length;
+    return true;
+}
+
+// Bytes of filtered rows a PNG of this header inflates to, with room for an interlaced one's
+// extra filter bytes; 0 for a colour type that does not exist.
+uint64_t pngDataBound(const unsigned char* ihdr, int width, int height)
+{
+    const int depth = ihdr[8], colourType = ihdr[9];
+    const int channels = colourType == 0 || colourType == 3 ? 1
+                         : colourType == 4                  ? 2
+                         : colourType == 2                  ? 3
+                         : colourType == 6                  ? 4
+                                                            : 0;
+    const uint64_t rowBytes = (static_cast<uint64_t>(width) * channels * depth + 7) / 8;
+    return channels == 0 ? 0 : static_cast<uint64_t>(height) * (rowBytes + 4) + 1024;
+}
+
+// True while the IDAT chunks inflate to at most `bound` bytes; damage is left to the decoder.
+bool inflatesWithin(const unsigned char* p, const std::vector<PngChunk>& data, uint64_t bound)
+{
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    unsigned char scratch[1 << 16];
+    uint64_t total = 0;
+    int r = Z_OK;
+    for (const auto& chunk : data)
+    {
+        z.next_in = const_cast<unsigned char*>(p + chunk.at + 8);
+        z.avail_in = static_cast<uInt>(chunk.length);
+        while (z.avail_in > 0 && r == Z_OK && total <= bound)
+        {
+            z.next_out = scratch;
+            z.avail_out = sizeof scratch;
+            r = inflate(&z, Z_NO_FLUSH);
+            total += sizeof scratch - z.avail_out;
+        }
+        if (r != Z_OK || total > bound)
+            break;
+    }
+    inflateEnd(&z);
+    return total <= bound;
+}
+
+// The PNG with only the chunks that make its pixels (the critical ones and transparency): the
+// decoder inflates a text or colour-profile chunk whole, however large it grows. Empty with
+// `error` set when its picture data inflates past what its size needs.
+juce::MemoryBlock pixelChunksOf(const juce::MemoryBlock& bytes, const Header& header,
+                                juce::String& error)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes.getData());
+    juce::MemoryBlock kept(p, 8);
+    std::vector<PngChunk> data;
+    uint64_t bound = 0;
+    PngChunk chunk;
+    for (size_t at = 8; nextChunk(p, bytes.getSize(), at, chunk);)
+    {
+        const bool critical = (chunk.type[0] & 0x20) == 0;
+        if (! critical && std::strcmp(chunk.type, "tRNS") != 0)
+            continue;
+        if (std::strcmp(chunk.type, "IHDR") == 0 && chunk.length >= 13)
+            bound = pngDataBound(p + chunk.at + 8, header.width, header.height);
+        if (std::strcmp(chunk.type, "IDAT") == 0)
+            data.push_back(chunk);
+        kept.append(p + chunk.at, chunk.length + 12);
+        if (std::strcmp(chunk.type, "IEND") == 0)
+            break;
+    }
+    if (! inflatesWithin(p, data, bound))
+    {
+        error = "its picture data inflates past its size";
+        return {};
+    }
+    return kept;
+}
+
+// The number of scans in a JPEG: each starts with SOS and runs to the next marker.
+int jpegScans(const juce::MemoryBlock& bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes.getData());
+    const size_t size = bytes.getSize();
+    int scans = 0;
+    for (size_t at = 2; at + 4 <= size && p[at] == 0xff && scans <= kMaxJpegScans;)
+    {
+        const unsigned char marker = p[at + 1];
+        if (marker == 0xd9)
+            break;
+        if (marker == 0xff || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+        {
+            at += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        at += 2 + bigEndian(p + at + 2, 2);
+        if (marker != 0xda)
+            continue;
+        ++scans;
+        // The coded data: a 0xff in it is followed by 0 or a restart marker.
+        while (at + 1 < size &&
+               ! (p[at] == 0xff && p[at + 1] != 0 && (p[at + 1] < 0xd0 || p[at + 1] > 0xd7)))
+            ++at;
+    }
+    return scans;
+}
+
 struct CodecFree
 {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -117,8 +240,6 @@ struct ScalerFree
 // One picture from the whole file as a single packet; null when the decoder finds it damaged.
 std::unique_ptr<AVFrame, FrameFree> decode(Kind kind, const juce::MemoryBlock& bytes)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     const AVCodec* codec =
         avcodec_find_decoder(kind == Kind::png ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG);
     std::unique_ptr<AVCodecContext, CodecFree> context(
@@ -204,6 +325,18 @@ juce::Image loadArtwork(const juce::File& file, juce::String& error)
                 " pixels (at most " + juce::String(kMaxArtworkSide) + " a side and " +
                 juce::String(kMaxArtworkPixels / 1000000) + " megapixels)";
         return {};
+    }
+    if (header.kind == Kind::jpeg)
+        if (const int scans = jpegScans(bytes); scans > kMaxJpegScans)
+        {
+            error = "too many scans (more than " + juce::String(kMaxJpegScans) + ")";
+            return {};
+        }
+    if (header.kind == Kind::png)
+    {
+        bytes = pixelChunksOf(bytes, header, error);
+        if (error.isNotEmpty())
+            return {};
     }
     const auto frame = decode(header.kind, bytes);
     auto image = frame != nullptr ? toImage(*frame) : juce::Image();

@@ -12,9 +12,8 @@ extern "C"
 }
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
-#include <mutex>
+#include <cstring>
 
 namespace lirnfilm
 {
@@ -54,9 +53,6 @@ Encoder::~Encoder()
 
 std::string Encoder::open(const std::string& path, const EncoderSettings& s)
 {
-    // FFmpeg's own chatter stays out of the program's output; failures come back as results.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     close();
     settings = s;
     // "file:" keeps a colon in the name from being read as a protocol.

@@ -1,6 +1,7 @@
 #include "FilmFile.h"
 
 #include "DeveloperFiles.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace lirnfilm
 {
@@ -91,20 +91,18 @@ int renameNoReplace(const std::string& from, const std::string& to)
 
 std::string createTemporaryBeside(const std::string& finalPath, std::string& error)
 {
-    std::string folder, name;
-    splitPath(finalPath, folder, name);
-    std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    std::string temporary;
+    const int fd = lirn::createHiddenBeside(finalPath, temporary);
     if (fd < 0)
     {
+        std::string folder, name;
+        splitPath(finalPath, folder, name);
         error = "cannot write to " + folder + ": " + std::strerror(errno);
         return {};
     }
     close(fd);
-    setUnfinished(buffer.data());
-    return buffer.data();
+    setUnfinished(temporary.c_str());
+    return temporary;
 }
 
 std::string moveIntoPlace(const std::string& temporary, const std::string& finalPath, bool replace,

@@ -1,5 +1,7 @@
 #include "OfflineFilm.h"
 
+#include "OutsideText.h"
+
 #include <chrono>
 #include <thread>
 
@@ -101,8 +103,8 @@ std::optional<FilmRequest> OfflineFilm::takeStart()
 
 bool OfflineFilm::open(int width, int height)
 {
-    if (! recorder.start(job.outPath.toRawUTF8(), width, height, job.sampleRate, job.fps, mp4,
-                         lirnfilm::QueueMode::waiting, true))
+    if (! recorder.start(outsideBytes(job.outPath).c_str(), width, height, job.sampleRate, job.fps,
+                         mp4, lirnfilm::QueueMode::waiting, true))
     {
         end(recorder.error.empty() ? juce::String("the video encoder refused to start")
                                    : juce::String::fromUTF8(recorder.error.c_str()));

@@ -6,6 +6,7 @@
 #include "StateBlob.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -24,16 +25,27 @@ LirnProcessor::LirnProcessor(EditorFactory editorFactory)
     meterTimer.startTimer(kMeterTimerMs);
     if (isStandalone() && lirnStandaloneHook != nullptr)
         lirnStandaloneHook(*this);
-    loadAuditionFile();
+    // A host's audio is what LIRN shows: a variable left in a DAW's environment must not
+    // replace it.
     if (isStandalone())
+    {
+        loadAuditionFile();
         setUpOffline();
+    }
 }
 
 void LirnProcessor::setUpOffline()
 {
-    if (juce::SystemStats::getEnvironmentVariable("LIRN_OFFLINE", {}).isEmpty())
+    if (lirn::environmentPath("LIRN_OFFLINE").value_or(juce::String()).isEmpty())
         return;
-    const auto request = lirn::offlineRequestFromVariables(lirn::environmentText);
+    // The file and the film are paths: their bytes are kept as the system gave them.
+    const auto request = lirn::offlineRequestFromVariables(
+        [](const char* name)
+        {
+            return std::strcmp(name, "LIRN_AUDITION") == 0 || std::strcmp(name, "LIRN_OUT") == 0
+                       ? lirn::environmentPath(name)
+                       : lirn::environmentText(name);
+        });
     juce::String error;
     lirn::OfflineSettings settings;
     if (request.input.isEmpty())
@@ -53,13 +65,13 @@ void LirnProcessor::setUpOffline()
 
 void LirnProcessor::loadAuditionFile()
 {
-    const auto path = juce::SystemStats::getEnvironmentVariable("LIRN_AUDITION", {});
+    const auto path = lirn::environmentPath("LIRN_AUDITION").value_or(juce::String());
     if (path.isEmpty() ||
-        juce::SystemStats::getEnvironmentVariable("LIRN_OFFLINE", {}).isNotEmpty())
+        lirn::environmentPath("LIRN_OFFLINE").value_or(juce::String()).isNotEmpty())
         return;
     if (! playerLoad(lirn::fileFromArgument(path)))
-        std::fprintf(stderr, "LIRN: LIRN_AUDITION: could not open %s: %s\n", path.toRawUTF8(),
-                     player.loadError.toRawUTF8());
+        std::fprintf(stderr, "LIRN: LIRN_AUDITION: could not open %s: %s\n",
+                     lirn::printable(path).toRawUTF8(), player.loadError.toRawUTF8());
 }
 
 LirnProcessor::~LirnProcessor()

@@ -2,6 +2,7 @@
 // stand-alone application only: they reach JUCE's stand-alone wrapper through its holder,
 // without changing the wrapper.
 #include "JackMessages.h"
+#include "LibraryLogs.h"
 #include "PropertiesFileCheck.h"
 #include "StandaloneHooks.h"
 
@@ -71,6 +72,7 @@ void checkWrapperSettings()
 {
     // Before the wrapper lists its devices, which probes JACK.
     lirn::muteJackMessages();
+    lirn::keepLibraryLogsQuiet();
     checkWrapperSettings();
     lirnStandaloneHook = lirnUnmuteStandaloneInput;
     lirnStandaloneTick = lirnStandaloneDeviceTick;

@@ -1,6 +1,7 @@
 #include "DevOverrides.h"
 #include "EditorRig.h"
 #include "FilmSession.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -244,5 +245,47 @@ TEST(FilmControls, GeneratedNamesNeverRepeat)
     EXPECT_EQ(newFilmFile(folder, time, true).getFileName(), "LIRN 2026-01-31 10.00.05 2.mp4");
     EXPECT_EQ(newFilmFile(folder, time, false).getFileName(), "LIRN 2026-01-31 10.00.05.mov");
     EXPECT_EQ(titleFromFileName("Night Drive.wav"), "Night Drive");
+    folder.deleteRecursively();
+}
+
+// A chosen picture is decoded away from the message thread: choosing returns at once, and a
+// later tick keeps the picture for films, or says why not.
+TEST(FilmControls, AChosenPictureIsCheckedOffTheMessageThread)
+{
+    const juce::TemporaryFile temp;
+    const auto folder = temp.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(
+        juce::Image(juce::Image::RGB, 64, 64, true), png));
+    const auto good = folder.getChildFile("good.png");
+    ASSERT_TRUE(good.replaceWithData(png.getData(), png.getDataSize()));
+    const auto text = folder.getChildFile("text.png");
+    ASSERT_TRUE(text.replaceWithText("not a picture"));
+    struct Case
+    {
+        juce::File file;
+        juce::String flash;
+        bool kept;
+    };
+    const Case cases[] = {
+        { good, "artwork: good.png", true },
+        { text, "artwork text.png: not a PNG or JPEG image", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.flash);
+        EditorRig rig;
+        rig.editor->films.takeArtwork(c.file);
+        EXPECT_NE(rig.editor->bar.flashText(), c.flash) << "kept only at a tick";
+        EXPECT_TRUE(lirn::test::waitFor(
+            [&]
+            {
+                rig.editor->timerCallback();
+                return rig.editor->bar.flashText() == c.flash;
+            }));
+        EXPECT_EQ(rig.processor->copyFilmLook().artPath,
+                  c.kept ? c.file.getFullPathName() : juce::String());
+    }
     folder.deleteRecursively();
 }

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace lirn::test;
 
@@ -305,7 +307,7 @@ TEST(UserPresets, FailedWritesAreReportedAndLeaveTheOldFileWhole)
         }
         if (folder.dir().isDirectory())
         {
-            EXPECT_EQ(folder.dir().findChildFiles(juce::File::findFiles, false, "*.part").size(), 0)
+            EXPECT_EQ(folder.dir().findChildFiles(juce::File::findFiles, false, ".keep*").size(), 0)
                 << "no temporary is left";
         }
     }
@@ -387,4 +389,44 @@ TEST(UserPresets, TheNamePanelAsksBeforeReplacingAPreset)
     EXPECT_EQ(given, juce::StringArray { "a/b" }) << "the second Return replaces";
     submit("deeper");
     EXPECT_EQ(given, juce::StringArray({ "a/b", "deeper" })) << "a new name is saved at once";
+}
+
+// Saves at once each write a temporary of their own, so every one lands whole. A temporary that
+// a killed save left is cleared by the next save of that preset; one still being written (changed
+// lately) and another preset's are not.
+TEST(UserPresets, SavesAtOnceNeverShareATemporaryAndOldLeftoversGo)
+{
+    PresetFolder folder;
+    const auto dir = lirn::userPresetFolder();
+    const auto old = dir.getChildFile(".keep.json.Ab12Cd"),
+               fresh = dir.getChildFile(".keep.json.Zz99Yy"),
+               other = dir.getChildFile(".other.json.Ab12Cd");
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours(2);
+    for (const auto& f : { old, fresh, other })
+        ASSERT_TRUE(f.replaceWithText("partial"));
+    ASSERT_TRUE(old.setLastModificationTime(longAgo) && other.setLastModificationTime(longAgo));
+
+    lirn::PresetLook look;
+    look.layout = 3;
+    look.tiles = { 1, 2, 3, 4 };
+    std::atomic<int> failed { 0 };
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 4; ++t)
+        savers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 25; ++i)
+                    if (lirn::writePresetFile(dir, "keep", look).error.isNotEmpty())
+                        ++failed;
+            });
+    for (auto& saver : savers)
+        saver.join();
+    EXPECT_EQ(failed.load(), 0);
+    const auto read = lirn::readPresetFile(dir.getChildFile("keep.json"));
+    EXPECT_TRUE(read.error.isEmpty()) << read.error;
+    EXPECT_EQ(read.look.layout, 3);
+    EXPECT_FALSE(old.exists());
+    EXPECT_TRUE(fresh.exists());
+    EXPECT_TRUE(other.exists());
+    EXPECT_EQ(dir.findChildFiles(juce::File::findFiles, false, ".*").size(), 2);
 }

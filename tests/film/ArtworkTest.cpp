@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cstring>
+#include <vector>
+
 using namespace lirn::test;
 
 namespace
@@ -84,6 +87,58 @@ juce::MemoryBlock claimingJpeg(const juce::File& jpeg, int side)
             break;
         }
     return bytes;
+}
+
+// `bytes` zeros as one zlib stream: a few kilobytes that inflate to all of them.
+juce::MemoryBlock zlibOfZeros(size_t bytes)
+{
+    std::vector<Bytef> zeros(bytes, 0);
+    uLongf size = compressBound(static_cast<uLong>(bytes));
+    juce::MemoryBlock out(size);
+    EXPECT_EQ(compress2(static_cast<Bytef*>(out.getData()), &size, zeros.data(),
+                        static_cast<uLong>(bytes), 9),
+              Z_OK);
+    out.setSize(size);
+    return out;
+}
+
+// The PNG's chunks, with `extra` inserted after its header chunk.
+juce::MemoryBlock
+withChunksAfterHeader(const juce::MemoryBlock& png,
+                      const std::vector<std::pair<const char*, juce::MemoryBlock>>& extra)
+{
+    const auto* p = static_cast<const char*>(png.getData());
+    const size_t afterHeader = 8 + 12 + 13;
+    juce::MemoryBlock out(p, afterHeader);
+    for (const auto& [type, data] : extra)
+        appendChunk(out, type, data);
+    out.append(p + afterHeader, png.getSize() - afterHeader);
+    return out;
+}
+
+// A chunk's data: its text fields, each ended by a zero byte, then `rest`.
+juce::MemoryBlock fields(std::initializer_list<const char*> texts, const juce::MemoryBlock& rest)
+{
+    juce::MemoryBlock out;
+    for (const auto* text : texts)
+        out.append(text, std::strlen(text) + 1);
+    out.append(rest.getData(), rest.getSize());
+    return out;
+}
+
+// The JPEG with its scan repeated until it has `scans`: each one more pass for the decoder.
+juce::MemoryBlock withScans(const juce::MemoryBlock& jpeg, int scans)
+{
+    const auto* p = static_cast<const unsigned char*>(jpeg.getData());
+    size_t sos = 0, eoi = jpeg.getSize() - 2;
+    for (size_t i = 2; i + 1 < jpeg.getSize() && sos == 0; ++i)
+        if (p[i] == 0xff && p[i + 1] == 0xda)
+            sos = i;
+    juce::MemoryBlock out(p, sos);
+    for (int i = 0; i < scans; ++i)
+        out.append(p + sos, eoi - sos);
+    out.append(p + eoi, 2);
+    return out;
 }
 } // namespace
 
@@ -182,5 +237,81 @@ TEST(Artwork, HostileFilesGiveAReasonAndNoPicture)
         juce::String error;
         EXPECT_FALSE(lirnfilm::loadArtwork(c.file, error).isValid()) << c.file.getFileName();
         EXPECT_EQ(error, juce::String(c.error)) << c.file.getFileName();
+    }
+}
+
+// Pictures that cost the decoder gigabytes or minutes for a few kilobytes: text and colour-profile
+// chunks are never inflated, so the picture still decodes; picture data that inflates past the
+// picture's size, and scans beyond any real JPEG's count, are refused with their reason.
+TEST(Artwork, TheWorkOfAHostilePictureIsBoundedBeforeItIsDecoded)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    juce::MemoryOutputStream png, jpeg;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(pattern(false), png));
+    ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(pattern(false), jpeg));
+    const juce::MemoryBlock goodPng(png.getData(), png.getDataSize());
+    const juce::MemoryBlock goodJpeg(jpeg.getData(), jpeg.getDataSize());
+    const auto bomb = zlibOfZeros(64 << 20);
+    const juce::MemoryBlock method(1); // 0: deflate
+
+    auto idatBomb = claimingPng(40);
+    idatBomb = withChunksAfterHeader(idatBomb, { { "IDAT", bomb } });
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* error; // empty: decodes to its 40 x 30 pixels
+    };
+    const Case cases[] = {
+        { "ztxt.png",
+          withChunksAfterHeader(goodPng, { { "zTXt", fields({ "Comment" },
+                                                            [&]
+                                                            {
+                                                                auto d = method;
+                                                                d.append(bomb.getData(),
+                                                                         bomb.getSize());
+                                                                return d;
+                                                            }()) } }),
+          "" },
+        { "iccp.png",
+          withChunksAfterHeader(goodPng, { { "iCCP", fields({ "profile" },
+                                                            [&]
+                                                            {
+                                                                auto d = method;
+                                                                d.append(bomb.getData(),
+                                                                         bomb.getSize());
+                                                                return d;
+                                                            }()) } }),
+          "" },
+        { "itxt.png",
+          withChunksAfterHeader(goodPng, { { "iTXt",
+                                             [&]
+                                             {
+                                                 juce::MemoryBlock d("XML:com.adobe.xmp\0\1\0\0\0",
+                                                                     22);
+                                                 d.append(bomb.getData(), bomb.getSize());
+                                                 return d;
+                                             }() } }),
+          "" },
+        { "idat.png", idatBomb, "its picture data inflates past its size" },
+        { "scans.jpg", withScans(goodJpeg, 2000), "too many scans (more than 64)" },
+        { "few-scans.jpg", withScans(goodJpeg, 3), "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.getChildFile(c.name);
+        ASSERT_TRUE(file.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        juce::String error;
+        const auto image = lirnfilm::loadArtwork(file, error);
+        EXPECT_EQ(error, juce::String(c.error));
+        EXPECT_EQ(image.isValid(), juce::String(c.error).isEmpty());
+        if (image.isValid())
+        {
+            EXPECT_EQ(image.getWidth(), 40);
+            EXPECT_EQ(image.getHeight(), 30);
+            EXPECT_NEAR(image.getPixelAt(14, 20).getGreen(), 160, 12);
+        }
     }
 }

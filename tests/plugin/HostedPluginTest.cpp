@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -268,6 +269,34 @@ TEST_P(HostedFormat, StateReloadsIdenticallyAndStaysBitExact)
                               << saved.toString() << "\nresaved:\n"
                               << resaved.toString();
     EXPECT_TRUE(bitExact(input, process(*second, input, rate, block)));
+}
+
+// A variable a user once exported for the stand-alone app reaches a DAW started from the same
+// shell: a plug-in never reads it, and the host's audio passes untouched.
+TEST_P(HostedFormat, AnAuditionFileInTheEnvironmentLeavesTheHostsAudioUntouched)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    juce::AudioBuffer<float> input;
+    ASSERT_NO_FATAL_FAILURE(throughWav(testSignal(rate), rate, input));
+    const auto song = host->scratch.getNonexistentChildFile("song", ".wav");
+    {
+        juce::AudioBuffer<float> tone(2, static_cast<int>(rate));
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample(0, i, 0.5f * std::sin(0.06f * static_cast<float>(i)));
+        tone.copyFrom(1, 0, tone, 0, 0, tone.getNumSamples());
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(new juce::FileOutputStream(song), rate, 2, 24, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(tone, 0, tone.getNumSamples()));
+    }
+    ::setenv("LIRN_AUDITION", song.getFullPathName().toRawUTF8(), 1);
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    instantiate(GetParam(), rate, block, plugin);
+    ::unsetenv("LIRN_AUDITION");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(bitExact(input, process(*plugin, input, rate, block)));
 }
 
 // The editor's choices travel in the state blob: made by an editor, restored through the VST3

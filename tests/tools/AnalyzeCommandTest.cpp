@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
@@ -230,6 +231,10 @@ TEST(AnalyzeCommand, ReportsUnusableFilesAndBadArguments)
         { "--bogus whole.wav", 64, "usage" },
         { "--json --csv whole.wav", 64, "usage" },
         { "--plot whole.wav", 64, "usage" },
+        { "--plot p.jpg whole.wav", 64, "--plot must end in .png" },
+        // Malformed UTF-8 once overflowed the heap as the argument became a string.
+        { "\"$(printf 'a\\300\\200')$(head -c 1000 /dev/zero | tr '\\0' x)\"", 2,
+          "a\\xc0\\x80xxx" },
         { "--plot p.png whole.wav whole.wav", 64, "--plot draws one file" },
         { "--palette 3 whole.wav", 64, "go with --plot" },
         { "--plot p.png --palette 14 whole.wav", 2, "bad palette" },
@@ -256,6 +261,81 @@ TEST(AnalyzeCommand, ReportsUnusableFilesAndBadArguments)
         const auto r = runCommand(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_TRUE((c.status == 0 ? r.out : r.err).contains(c.says)) << c.args << ": " << r.err;
+    }
+    dir.deleteRecursively();
+}
+
+// The name as bytes for a command line: dash's printf, since no shell quoting carries every byte.
+juce::String shellBytes(const std::string& bytes)
+{
+    juce::String octal;
+    for (const unsigned char c : bytes)
+        octal << juce::String::formatted("\\%03o", static_cast<unsigned>(c));
+    return "\"$(printf '" + octal + "')\"";
+}
+
+// Names as the system gives them, whatever their bytes: each is measured, written as valid JSON
+// with its bytes to be had back, the same in CSV (guarded where a spreadsheet would run it as a
+// formula), and shown on a terminal with no control character left to act.
+TEST(AnalyzeCommand, AnyNameIsMeasuredAndWrittenBackFaithfully)
+{
+    const auto dir = scratchFolder();
+    const auto whole = dir.getChildFile("whole.wav");
+    writeWav(whole, sineSegments(48000.0, 997.0, { { -20.0, 1.0 } }), 48000.0, 2, 16);
+    juce::MemoryBlock wav;
+    ASSERT_TRUE(whole.loadFileAsData(wav));
+    struct Case
+    {
+        std::string bytes;
+        const char *json, *hex, *csv, *shown;
+    };
+    const Case cases[] = {
+        { "Caf\xe9.wav", "\"Caf\xef\xbf\xbd.wav\"", "\"436166e92e776176\"",
+          "Caf\xef\xbf\xbd.wav,436166e92e776176", "Caf\\xe9.wav" },
+        { "nul-ish\xc0\x80.wav", "\"nul-ish\xef\xbf\xbd\xef\xbf\xbd.wav\"",
+          "\"6e756c2d697368c0802e776176\"",
+          "nul-ish\xef\xbf\xbd\xef\xbf\xbd.wav,6e756c2d697368c0802e776176",
+          "nul-ish\\xc0\\x80.wav" },
+        { "s.wav\xf0", "\"s.wav\xef\xbf\xbd\"", "\"732e776176f0\"",
+          "s.wav\xef\xbf\xbd,732e776176f0", "s.wav\\xf0" },
+        { "half\xed\xa0\x80.wav", "\"half\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.wav\"",
+          "\"68616c66eda0802e776176\"",
+          "half\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.wav,68616c66eda0802e776176",
+          "half\\xed\\xa0\\x80.wav" },
+        { "esc\x1b]0;owned\x07.wav", "\"esc\\u001b]0;owned\\u0007.wav\"", "null",
+          "esc\x1b]0;owned\x07.wav,", "esc\\x1b]0;owned\\x07.wav" },
+        { "=1+2.wav", "\"=1+2.wav\"", "null", "\"'=1+2.wav\",", "=1+2.wav" },
+        { "+x.wav", "\"+x.wav\"", "null", "\"'+x.wav\",", "+x.wav" },
+        { "-x.wav", "\"-x.wav\"", "null", "\"'-x.wav\",", "-x.wav" },
+        { "@x.wav", "\"@x.wav\"", "null", "\"'@x.wav\",", "@x.wav" },
+        { "'x.wav", "\"'x.wav\"", "null", "\"''x.wav\",", "'x.wav" },
+        { "back\\slash \"q\".wav", "\"back\\\\slash \\\"q\\\".wav\"", "null",
+          "\"back\\slash \"\"q\"\".wav\",", "back\\slash \"q\".wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        const auto path = dir.getFullPathName().toStdString() + "/" + c.bytes;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(wav.getData(), 1, wav.getSize(), f), wav.getSize());
+        std::fclose(f);
+        const auto name = shellBytes(c.bytes);
+        const auto json = runCommand(dir, "--json -- " + name);
+        EXPECT_EQ(json.status, 0) << json.err;
+        EXPECT_TRUE(
+            json.out.startsWith("{\"item\": \"file\", \"file\": " + juce::String::fromUTF8(c.json) +
+                                ", \"file_hex\": " + c.hex + ", \"integrated_lufs\": -20."))
+            << json.out;
+        const auto csv = runCommand(dir, "--csv -- " + name);
+        EXPECT_TRUE(csv.out.fromFirstOccurrenceOf("\r\n", false, false)
+                        .startsWith("file," + juce::String::fromUTF8(c.csv) + ",-20."))
+            << csv.out;
+        // A name on the terminal: every byte shown, none acted on.
+        const auto gone = runCommand(dir, "-- " + shellBytes(c.bytes + ".gone"));
+        EXPECT_EQ(gone.err,
+                  "lirn-analyze: " + juce::String::fromUTF8(c.shown) + ".gone: no such file\n");
+        ::unlink(path.c_str());
     }
     dir.deleteRecursively();
 }

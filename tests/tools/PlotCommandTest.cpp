@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <csignal>
 
 using namespace lirn;
 using namespace lirn::test;
@@ -82,8 +83,11 @@ TEST(AnalyzePlot, CurveFollowsTheLoudnessOverTime)
 TEST(AnalyzePlot, RefusesToOverwriteItsInputOrWriteNowhere)
 {
     const auto dir = scratchFolder("lirn-analyze-");
-    const auto wav = dir.getChildFile("tone.wav");
-    ASSERT_TRUE(writeFloatWav(wav, sineSegments(48000.0, 997.0, { { -20.0, 1.0 } }), 48000.0));
+    ASSERT_TRUE(writeFloatWav(dir.getChildFile("tone.wav"),
+                              sineSegments(48000.0, 997.0, { { -20.0, 1.0 } }), 48000.0));
+    // A song with a picture's name: the one input a plot could be written over.
+    const auto wav = dir.getChildFile("song.png");
+    ASSERT_TRUE(dir.getChildFile("tone.wav").copyFileTo(wav));
     juce::MemoryBlock before;
     ASSERT_TRUE(wav.loadFileAsData(before));
     struct Case
@@ -92,9 +96,9 @@ TEST(AnalyzePlot, RefusesToOverwriteItsInputOrWriteNowhere)
         const char* says;
     };
     const Case cases[] = {
-        { "--plot tone.wav tone.wav", "tone.wav: " },
+        { "--plot song.png song.png", "song.png: " },
         { "--plot nowhere/p.png tone.wav", "nowhere/p.png: " },
-        { "--album --plot tone.wav other.wav tone.wav", "tone.wav: " },
+        { "--album --plot song.png tone.wav song.png", "song.png: " },
     };
     for (const auto& c : cases)
     {
@@ -106,5 +110,40 @@ TEST(AnalyzePlot, RefusesToOverwriteItsInputOrWriteNowhere)
     juce::MemoryBlock after;
     ASSERT_TRUE(wav.loadFileAsData(after));
     EXPECT_EQ(before, after);
+    dir.deleteRecursively();
+}
+
+// The size limit stops the picture's write half-way: nothing hidden is left beside it, and the
+// last picture stays. The signal then ends the run as it would have; ignored, the failed write
+// is a bad output.
+TEST(AnalyzePlot, AWriteCutShortLeavesNoHiddenFile)
+{
+    const auto dir = scratchFolder("lirn-analyze-");
+    const auto wav = dir.getChildFile("tone.wav");
+    ASSERT_TRUE(writeFloatWav(wav, sineSegments(48000.0, 997.0, { { -20.0, 1.0 } }), 48000.0));
+    const auto plot = dir.getChildFile("plot.png");
+    struct Case
+    {
+        const char* shell;
+        int status;
+    };
+    const Case cases[] = {
+        { "ulimit -f 20;", 128 + SIGXFSZ },
+        { "trap '' XFSZ; ulimit -f 20;", 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shell);
+        ASSERT_TRUE(plot.replaceWithText("the last plot"));
+        const auto run =
+            runCommand(juce::String(c.shell) + " " + analyze(), dir, "--plot plot.png tone.wav");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 2)
+        {
+            EXPECT_EQ(run.err, "lirn-analyze: plot.png: file too large\n");
+        }
+        EXPECT_EQ(plot.loadFileAsString(), "the last plot");
+        EXPECT_EQ(dir.findChildFiles(juce::File::findFiles, false, ".plot.png.*").size(), 0);
+    }
     dir.deleteRecursively();
 }

@@ -171,6 +171,11 @@ TEST(SheetCommand, RefusesWhatASheetCannotShowAndKeepsTheLastSheet)
         { in + sheet + " --size 32x96", 64, "a sheet's --size is each still's, 64 to 1080 a side" },
         { in + sheet + " --preset nothing-like-it", 64,
           "no preset \"nothing-like-it\"; the presets are: " + presetNames.joinIntoString(", ") },
+        { in + sheet + " --preset ''", 64,
+          "no preset \"\"; the presets are: " + presetNames.joinIntoString(", ") },
+        { in + sheet + " --start 3.9", 2,
+          offline(music, "the range 0:03.9 to 0:04.0 is too short for twelve moments (at least "
+                         "0.4 s)") },
         { in + sheet + " --start 4.5", 2,
           offline(music, "--start is past the end of the file (0:04.0)") },
         { in + sheet + " --preset all --start 9", 2,

@@ -5,8 +5,10 @@
 #include "AnalyzeReport.h"
 #include "AudioFileOpen.h"
 #include "ExitStatus.h"
+#include "LibraryLogs.h"
 #include "LoudnessPlot.h"
 #include "OutputFile.h"
+#include "OutsideText.h"
 #include "ParallelAnalysis.h"
 #include "PlotScale.h"
 #include "PngFile.h"
@@ -82,7 +84,7 @@ bool write(const juce::String& text)
 
 int complain(int status, const juce::String& message)
 {
-    std::fprintf(stderr, "lirn-analyze: %s\n", message.toRawUTF8());
+    std::fprintf(stderr, "lirn-analyze: %s\n", printable(message).toRawUTF8());
     return status;
 }
 
@@ -99,7 +101,9 @@ int plotReport(const Options& o, const std::vector<FileAnalysis>& measured,
     for (size_t i = 0; i < measured.size(); ++i)
         if (measured[i].ok)
             request.strips.push_back(
-                { fileFromArgument(o.files[static_cast<int>(i)]).getFileName(), &measured[i] });
+                { withStrayBytesReplaced(
+                      fileFromArgument(o.files[static_cast<int>(i)]).getFileName()),
+                  &measured[i] });
     if (request.strips.empty())
         return 0; // every file failed, and said so
     request.headline = album != nullptr ? album : request.strips[0].figures;
@@ -126,6 +130,7 @@ int writeError()
 
 int main(int argc, char* argv[])
 {
+    lirn::keepLibraryLogsQuiet();
     // A closed pipe is a failed write, reported with its status, not a death by signal.
     std::signal(SIGPIPE, SIG_IGN);
     const auto parsed = parseArguments(lirn::tools::argumentsOf(argc, argv));
@@ -165,13 +170,14 @@ int main(int argc, char* argv[])
             const auto& name = o.files[static_cast<int>(i)];
             if (! r.ok)
             {
-                std::fprintf(stderr, "lirn-analyze: %s: %s\n", name.toRawUTF8(),
+                std::fprintf(stderr, "lirn-analyze: %s: %s\n", printable(name).toRawUTF8(),
                              r.error.toRawUTF8());
                 anyFailed = true;
                 return true;
             }
             for (const auto& note : r.notes)
-                std::fprintf(stderr, "lirn-analyze: %s: %s\n", name.toRawUTF8(), note.toRawUTF8());
+                std::fprintf(stderr, "lirn-analyze: %s: %s\n", printable(name).toRawUTF8(),
+                             note.toRawUTF8());
             const bool spaced = o.format == Format::text && i > 0;
             written = written && write((spaced ? "\n" : "") + report(o.format, { name, &r, 0 }));
             if (keep)

@@ -104,6 +104,8 @@ Parsed parseArguments(const juce::StringArray& args)
         return fail(ArgumentStatus::usage, "no file to measure");
     if (o.plot.isEmpty() && (size.isNotEmpty() || palette.isNotEmpty() || target.isNotEmpty()))
         return fail(ArgumentStatus::usage, "--size, --palette and --target go with --plot");
+    if (o.plot.isNotEmpty() && ! o.plot.endsWithIgnoreCase(".png"))
+        return fail(ArgumentStatus::usage, "--plot must end in .png");
     if (o.plot.isNotEmpty() && o.files.size() > 1 && ! o.album)
         return fail(ArgumentStatus::usage, "--plot draws one file, or several with --album");
     if (palette.isNotEmpty() &&

@@ -1,5 +1,7 @@
 #include "AnalyzeReport.h"
 
+#include "OutsideText.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -43,6 +45,46 @@ juce::String plr(const FileAnalysis& r, bool forData)
 bool isAlbum(const ReportRow& row)
 {
     return row.albumFiles > 0;
+}
+
+// The name as text: every byte that is not UTF-8 as U+FFFD.
+juce::String nameText(const ReportRow& row)
+{
+    return withStrayBytesReplaced(row.file);
+}
+
+// The name's bytes in hexadecimal when they are not UTF-8, so any name can be had back; empty
+// when the name itself is the text.
+juce::String nameBytes(const ReportRow& row)
+{
+    if (! hasStrayBytes(row.file))
+        return {};
+    const auto bytes = outsideBytes(row.file);
+    return juce::String::toHexString(bytes.data(), static_cast<int>(bytes.size()), 0);
+}
+
+// A JSON string as RFC 8259 writes it: quotes, backslashes and control characters escaped, the
+// rest as UTF-8. (JUCE's writer puts out escapes such as \a that JSON does not have.)
+juce::String jsonString(const juce::String& text)
+{
+    juce::String out = "\"";
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '"' || c == '\\')
+            out << "\\" << juce::String::charToString(c);
+        else if (c < 0x20 || c == 0x7f)
+            out << "\\u" << juce::String::toHexString(static_cast<int>(c)).paddedLeft('0', 4);
+        else
+            out << juce::String::charToString(c);
+    }
+    return out + "\"";
+}
+
+// A spreadsheet runs a field that starts with one of these as a formula.
+bool looksLikeAFormula(const juce::String& text)
+{
+    return text.isNotEmpty() && juce::String("=+-@\t\r'").containsChar(text[0]);
 }
 
 // A column of the data formats: its key and its value, empty when the row has none.
@@ -90,7 +132,7 @@ juce::String textReport(const ReportRow& row)
         out << juce::String::formatted("%-18s %d file%s\n", "album", row.albumFiles,
                                        row.albumFiles == 1 ? "" : "s");
     else
-        out << juce::String::formatted("%-18s ", "file") << row.file << "\n";
+        out << juce::String::formatted("%-18s ", "file") << printable(row.file) << "\n";
     line("integrated", level(r.integratedLufs), "LUFS");
     line("loudness range", fixed(r.lraLu, 1), "LU");
     line("momentary max", level(r.momentaryMaxLufs), "LUFS");
@@ -112,8 +154,10 @@ juce::String textReport(const ReportRow& row)
 juce::String jsonReport(const ReportRow& row)
 {
     juce::String out = "{\"item\": ";
-    out << (isAlbum(row) ? "\"album\"" : "\"file\"") << ", \"file\": "
-        << (isAlbum(row) ? juce::String("null") : juce::JSON::toString(juce::var(row.file)));
+    const auto bytes = nameBytes(row);
+    out << (isAlbum(row) ? "\"album\"" : "\"file\"")
+        << ", \"file\": " << (isAlbum(row) ? juce::String("null") : jsonString(nameText(row)))
+        << ", \"file_hex\": " << (bytes.isEmpty() ? juce::String("null") : bytes.quoted());
     for (const auto& c : kColumns)
     {
         const auto v = c.value(row);
@@ -124,7 +168,7 @@ juce::String jsonReport(const ReportRow& row)
 
 juce::String csvHeader()
 {
-    juce::String out = "item,file";
+    juce::String out = "item,file,file_hex";
     for (const auto& c : kColumns)
         out << "," << c.key;
     return out + "\r\n";
@@ -132,7 +176,8 @@ juce::String csvHeader()
 
 juce::String csvReport(const ReportRow& row)
 {
-    juce::String out = isAlbum(row) ? juce::String("album,") : "file," + csvField(row.file);
+    juce::String out = isAlbum(row) ? juce::String("album,,")
+                                    : "file," + csvField(nameText(row)) + "," + nameBytes(row);
     for (const auto& c : kColumns)
         out << "," << c.value(row);
     return out + "\r\n";
@@ -140,9 +185,10 @@ juce::String csvReport(const ReportRow& row)
 
 juce::String csvField(const juce::String& text)
 {
-    if (! text.containsAnyOf(",\"\r\n"))
+    const bool guarded = looksLikeAFormula(text);
+    if (! guarded && ! text.containsAnyOf(",\"\r\n"))
         return text;
-    return "\"" + text.replace("\"", "\"\"") + "\"";
+    return "\"" + juce::String(guarded ? "'" : "") + text.replace("\"", "\"\"") + "\"";
 }
 
 } // namespace lirn::analyze

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "OutputTarget.h"
+#include "OutsideText.h"
 #include "RegularFile.h"
 
 #include <cerrno>
@@ -23,13 +24,12 @@ juce::String systemError()
 juce::String whyNotReplaceable(const juce::File& file, const juce::String& input)
 {
     return juce::String::fromUTF8(
-        lirnfilm::outputTarget(file.getFullPathName().toStdString(), input.toStdString())
-            .error.c_str());
+        lirnfilm::outputTarget(systemPath(file), outsideBytes(input)).error.c_str());
 }
 
 bool replaceFile(const juce::File& file, const void* data, size_t size, juce::String& error)
 {
-    const auto checked = lirnfilm::outputTarget(file.getFullPathName().toStdString(), {});
+    const auto checked = lirnfilm::outputTarget(systemPath(file), {});
     error = juce::String::fromUTF8(checked.error.c_str());
     if (error.isNotEmpty())
         return false;
@@ -42,11 +42,8 @@ bool replaceFile(const juce::File& file, const void* data, size_t size, juce::St
     };
     const mode_t mode = ::stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : 0666 & ~mask;
 
-    const juce::File t(target);
-    std::string temp =
-        (t.getParentDirectory().getFullPathName() + "/." + t.getFileName() + ".XXXXXX")
-            .toStdString();
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = lirn::createHiddenBeside(target, temp);
     if (fd < 0)
     {
         error = "cannot create a file beside it: " + systemError();

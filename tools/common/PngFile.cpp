@@ -1,5 +1,6 @@
 #include "PngFile.h"
 
+#include "EndingSignals.h"
 #include "OutputFile.h"
 
 namespace lirn::tools
@@ -7,6 +8,8 @@ namespace lirn::tools
 
 bool writePngFile(const juce::Image& image, const juce::File& file, juce::String& error)
 {
+    // Every picture of every tool: no hidden partial PNG outlives a signal.
+    const HeldEndingSignals held;
     juce::MemoryOutputStream png;
     if (! juce::PNGImageFormat().writeImageToStream(image, png))
     {

@@ -3,6 +3,7 @@
 #include "Contents.h"
 #include "ExitStatus.h"
 #include "Layouts.h"
+#include "OutsideText.h"
 
 #include <cerrno>
 #include <climits>
@@ -30,7 +31,7 @@ juce::StringArray argumentsOf(int argc, char* argv[])
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add(juce::CharPointer_UTF8(argv[i]));
+        args.add(outsideText(argv[i]));
     return args;
 }
 
@@ -44,7 +45,7 @@ int answerHelpOrUsage(const char* tool, ArgumentStatus status, const juce::Strin
     }
     if (status == ArgumentStatus::usage)
     {
-        std::fprintf(stderr, "%s: %s\n%s", tool, message.toRawUTF8(), usage);
+        std::fprintf(stderr, "%s: %s\n%s", tool, printable(message).toRawUTF8(), usage);
         return kExitUsage;
     }
     return -1;

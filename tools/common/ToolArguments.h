@@ -32,7 +32,8 @@ template <typename Options> Parsed<Options> refused(ArgumentStatus status, juce:
     return p;
 }
 
-/** The arguments after the program's name, read as UTF-8. */
+/** The arguments after the program's name, each byte kept (see outsideText): a name that is not
+    UTF-8 still opens its file. */
 juce::StringArray argumentsOf(int argc, char* argv[]);
 
 /** Answers help (the usage on standard output, exit 0) and a command line that cannot be read

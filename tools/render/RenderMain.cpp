@@ -8,8 +8,10 @@
 #include "FilmOverlay.h"
 #include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
+#include "LibraryLogs.h"
 #include "OfflineFilm.h"
 #include "OutputTarget.h"
+#include "OutsideText.h"
 #include "PresetTable.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
@@ -44,6 +46,7 @@ std::vector<unsigned char> paintOverlay(const lirn::render::Options& o, const ju
 
 int main(int argc, char* argv[])
 {
+    lirn::keepLibraryLogsQuiet();
     const auto parsed = lirn::render::parseArguments(lirn::tools::argumentsOf(argc, argv));
     if (const int status = lirn::tools::answerHelpOrUsage(
             "lirn-render", parsed.status, parsed.message, lirn::render::usageText());
@@ -58,7 +61,7 @@ int main(int argc, char* argv[])
     }
 
     if (o.sheet.isEmpty())
-        lirn::render::removeUnfinishedFilmOnSignals();
+        lirn::tools::removeUnfinishedFilmOnSignals();
     const juce::ScopedJuceInitialiser_GUI juce;
     if (o.sheet.isNotEmpty())
         return lirn::render::renderSheet(o);
@@ -68,12 +71,12 @@ int main(int argc, char* argv[])
         return complain(kExitBadInput, o.film.input + ": " + error);
     // Checked before the work; the recorder replaces the film only once it is finished.
     const auto target =
-        lirnfilm::filmTarget(lirn::fileFromArgument(o.film.out).getFullPathName().toStdString(),
-                             lirn::fileFromArgument(o.film.input).getFullPathName().toStdString());
+        lirnfilm::filmTarget(lirn::systemPath(lirn::fileFromArgument(o.film.out)),
+                             lirn::systemPath(lirn::fileFromArgument(o.film.input)));
     if (! target.error.empty())
         return complain(kExitBadInput,
                         o.film.out + ": " + juce::String::fromUTF8(target.error.c_str()));
-    job->outPath = juce::String::fromUTF8(target.path.c_str());
+    job->outPath = lirn::outsideText(target.path.c_str());
 
     juce::Image artwork;
     if (o.artwork.isNotEmpty())

@@ -189,7 +189,8 @@ Parsed parseArguments(const juce::StringArray& args)
         o.film.height = o.film.height / kStillReduction / 2 * 2;
     }
 
-    if (preset.isNotEmpty() && ! o.everyPreset)
+    // An empty name is a name like any other: one no preset has.
+    if (given.contains("--preset") && ! o.everyPreset)
     {
         const int index = findPreset(presetAlias(preset).toRawUTF8());
         if (index < 0)
@@ -208,7 +209,7 @@ Parsed parseArguments(const juce::StringArray& args)
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
         o.presetName = {};
     }
-    else if (preset.isEmpty())
+    else if (! given.contains("--preset"))
         o.layout = layoutForTileCount(static_cast<int>(o.tiles.size()));
     if (layout != -1)
     {

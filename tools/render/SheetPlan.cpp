@@ -75,8 +75,16 @@ bool planSheet(const Options& o, double seconds, const juce::String& fileName, S
         error = pastTheEnd(seconds);
         return false;
     }
-    // Tenths, or milliseconds where moments fall closer than that would tell apart.
+    // Moments closer than a frame would draw the same still twice.
     const double spacing = (to - from) / kSheetMoments;
+    if (spacing * o.film.fps < 1.0)
+    {
+        error = "the range " + clockText(from) + " to " + clockText(to) +
+                " is too short for twelve moments (at least " +
+                juce::String(static_cast<double>(kSheetMoments) / o.film.fps, 1) + " s)";
+        return false;
+    }
+    // Tenths, or milliseconds where moments fall closer than that would tell apart.
     const int decimals = spacing < kTenthsApart ? 3 : 1;
     for (int i = 0; i < kSheetMoments; ++i)
     {

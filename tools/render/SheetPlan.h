@@ -33,7 +33,8 @@ constexpr int kSheetMoments = 12;
     one moment (--start, or the middle of the file); otherwise the one look at twelve moments,
     each in the middle of its twelfth of the range (--start and --dur, or the whole file; a range
     running past the end of the file is cut there). False with `error` set when the moment or
-    the range starts past the end. */
+    the range starts past the end, or when the range is too short for its moments to fall a
+    frame apart. */
 bool planSheet(const Options& o, double seconds, const juce::String& fileName, SheetPlan& plan,
                juce::String& error);
 

@@ -1,7 +1,6 @@
 #include "SheetRun.h"
 
 #include "AudioFileOpen.h"
-#include "EndingSignals.h"
 #include "ExitStatus.h"
 #include "HeadlessRenderer.h"
 #include "OutputFile.h"
@@ -77,12 +76,7 @@ int renderSheet(const Options& o)
 
     const auto sheet =
         paintSheet(sheetGrid(count, o.film.width, o.film.height), stills, labels, plan.header);
-    bool written = false;
-    {
-        const HeldEndingSignals held;
-        written = tools::writePngFile(sheet, out, error);
-    }
-    if (! written)
+    if (! tools::writePngFile(sheet, out, error))
         return complain(kExitBadInput, o.sheet + ": " + error);
     reportWritten(o.sheet);
     return 0;

@@ -4,7 +4,9 @@
 #include "ExitStatus.h"
 #include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
+#include "LibraryLogs.h"
 #include "OutputFile.h"
+#include "OutsideText.h"
 #include "PngFile.h"
 #include "StillOptions.h"
 #include "StillSource.h"
@@ -21,7 +23,7 @@ using lirn::tools::kExitFailure;
 
 int complain(int status, const juce::String& message)
 {
-    std::fprintf(stderr, "lirn-still: %s\n", message.toRawUTF8());
+    std::fprintf(stderr, "lirn-still: %s\n", lirn::printable(message).toRawUTF8());
     return status;
 }
 
@@ -29,6 +31,7 @@ int complain(int status, const juce::String& message)
 
 int main(int argc, char* argv[])
 {
+    lirn::keepLibraryLogsQuiet();
     const auto parsed = lirn::still::parseArguments(lirn::tools::argumentsOf(argc, argv));
     if (const int status = lirn::tools::answerHelpOrUsage("lirn-still", parsed.status,
                                                           parsed.message, lirn::still::usageText());

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-namespace lirn::render
+namespace lirn::tools
 {
 namespace
 {
@@ -64,4 +64,4 @@ HeldEndingSignals::~HeldEndingSignals()
         ::raise(heldSignal);
 }
 
-} // namespace lirn::render
+} // namespace lirn::tools
