@@ -2,10 +2,11 @@
 # Installs a build into a scratch DESTDIR under /usr and checks the tree as a distribution
 # would: where everything lies, the desktop entry, the metainfo, the LV2 bundle, the manual
 # pages against the commands' usage, and an installed command measuring a file.
-# Usage: check-install.sh BUILD_DIR
+# Usage: check-install.sh CMAKE BUILD_DIR
 set -euo pipefail
 
-build="$(cd "$1" && pwd)"
+cmake="$1"
+build="$(cd "$2" && pwd)"
 prefix=/usr
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -17,7 +18,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR="$dest" "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 # Where everything lies: under the prefix, nothing naming the build tree, no library missing.
 id=com.quenmoor.lirn
