@@ -64,6 +64,9 @@ void Features::prepare(double rate)
     window2048.resize(kWidthFftSize);
     fillHann(window8192, norm8192);
     fillHann(window2048, norm2048);
+    windowPower2048 = 0.0;
+    for (float v : window2048)
+        windowPower2048 += static_cast<double>(v) * v;
 
     // JUCE's real transforms work in place on 2N floats.
     fftBuf.assign(2 * kFftSize, 0.0f);
@@ -311,6 +314,10 @@ void Features::updateWidth(float d)
     fft2048->performRealOnlyForwardTransform(fftR.data(), true);
 
     const double binsPerHz = kWidthFftSize / sampleRate;
+    // The band's mean square per channel from its bins: M^2 + S^2 is half of L^2 + R^2, and the
+    // one-sided bins hold half of the windowed signal's energy times the transform size.
+    const double floorPower =
+        std::pow(10.0, kWidthFloorDb / 10.0) * kWidthFftSize * windowPower2048 / 2.0;
     for (int v = 0; v < kWidthBands; ++v)
     {
         const int b0 = std::max(1, static_cast<int>(std::floor(kWidthEdges[v] * binsPerHz)));
@@ -326,8 +333,9 @@ void Features::updateWidth(float d)
             sumS += sRe * sRe + sIm * sIm;
         }
         const double total = sumM + sumS;
+        widthLive[v] = total > floorPower;
         const float width =
-            total > 1e-9 ? static_cast<float>(std::min(1.0, 2.0 * sumS / total)) : 0.0f;
+            widthLive[v] ? static_cast<float>(std::min(1.0, 2.0 * sumS / total)) : 0.0f;
         widthBand[v] = smoothToward(widthBand[v], width, 6.0f * d);
     }
 }

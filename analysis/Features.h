@@ -40,6 +40,9 @@ public:
                                                             320.0f,  640.0f,  1300.0f,
                                                             2500.0f, 5000.0f, 20000.0f };
 
+    /** The level (dBFS, RMS over both channels) below which a width band holds no signal. */
+    static constexpr float kWidthFloorDb = -70.0f;
+
     /** Creates the transforms and builds the tables for 48 kHz. */
     Features();
     ~Features();
@@ -75,6 +78,9 @@ public:
     float longL[kLongSize] = {};
     float longR[kLongSize] = {};
     float widthBand[kWidthBands] = {};
+    /** Whether a width band holds signal above kWidthFloorDb: a band with nothing in it, or only
+        the leak of a tone next door or dither, has no width to read (and its width falls to 0). */
+    bool widthLive[kWidthBands] = {};
     float monoDb = 0.0f;
     float monoMin = 0.0f, monoMax = 0.0f;
     float monoRms = 0.0f;
@@ -131,6 +137,7 @@ private:
     std::unique_ptr<juce::dsp::FFT> fft8192, fft2048;
     std::vector<float> window8192, window2048;
     float norm8192 = 0.0f, norm2048 = 0.0f;
+    double windowPower2048 = 0.0; // sum of the squared window, to turn bins into a level
     std::vector<float> fftBuf, fftL, fftR;
     int bandLo[kBands] = {}, bandHi[kBands] = {};
     float spectrumBin[kSpectrumPoints] = {};

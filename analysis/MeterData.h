@@ -31,6 +31,9 @@ struct MeterData
     float momentaryMax = -120.0f, shortTermMax = -120.0f;
     float correlation = 0.0f;
     float correlationMin = 1.0f;
+    // Whether any block with signal on both channels has set correlationMin: until then there
+    // was nothing to correlate and the minimum is no reading.
+    bool correlationMeasured = false;
     float balance = 0.0f;
     float dcL = 0.0f, dcR = 0.0f;
     float samplePeakMax = -120.0f;

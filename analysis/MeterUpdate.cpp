@@ -207,7 +207,10 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     // While either channel is silent the analyzer's 0 is no reading and must not become the
     // minimum.
     if (a.rmsLDb.load() > kSilentReading && a.rmsRDb.load() > kSilentReading)
+    {
         m.correlationMin = std::min(m.correlationMin, correlation);
+        m.correlationMeasured = true;
+    }
 
     m.momentary = a.momentary.load();
     m.shortTerm = a.shortTerm.load();

@@ -15,6 +15,9 @@ constexpr float kGridHz[] = { 50, 100, 200, 500, 1000, 2000, 5000, 10000 };
 constexpr const char* kGridNames[] = { "50", "100", "200", "500", "1k", "2k", "5k", "10k" };
 constexpr float kLevelGrid[] = { -72, -60, -48, -36, -24, -12, 0 };
 constexpr float kColumnSeconds = 1.0f / 30.0f;
+// A row's mean bin power of pink noise falls 3 dB an octave: this tilt draws it level.
+constexpr float kSpectrogramTilt = 3.0f;
+constexpr float kSpectrogramGamma = 1.6f;
 // The narrowest step across between two points of the spectrum's drawn lines.
 constexpr float kLineStepPx = 3.0f;
 
@@ -62,18 +65,17 @@ float spectrumY(float db, float plotTop, float plotHeight)
 
 void spectrogramPixel(const Palette& p, float tiltedDb, unsigned char* rgba)
 {
-    const float d = std::clamp((tiltedDb + 78.0f) / 78.0f, 0.0f, 1.0f);
-    const RGB c0 = colourAt(p, 0.0f), c1 = colourAt(p, 1.0f);
-    auto mix = [](RGB a, RGB b, float t) {
-        return RGB { a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t };
-    };
-    const RGB c = d < 0.5f ? mix({ 0.05f * c0.r, 0.05f * c0.g, 0.05f * c0.b }, c0, 2 * d)
-                           : mix(c0, c1, 2 * d - 1);
-    const float b = std::min(1.2f * d + 0.15f, 1.0f);
-    rgba[0] = static_cast<unsigned char>(b * c.r * 255);
-    rgba[1] = static_cast<unsigned char>(b * c.g * 255);
-    rgba[2] = static_cast<unsigned char>(b * c.b * 255);
-    rgba[3] = 255;
+    const float d = std::clamp(
+        (tiltedDb - kSpectrogramFloorDb) / (kSpectrogramTopDb - kSpectrogramFloorDb), 0.0f, 1.0f);
+    const RGB c0 = readingColour(p, 0.0f), c1 = readingColour(p, 1.0f);
+    // The hue runs from the palette's start to its end and the brightness rises with a power of
+    // the level, so noise sits low and a tone stands out; the lowest third fades out by alpha,
+    // so silence shows the tile's background, not black.
+    const float b = std::pow(d, kSpectrogramGamma), a = std::min(3 * d, 1.0f);
+    rgba[0] = static_cast<unsigned char>(b * (c0.r + (c1.r - c0.r) * d) * 255);
+    rgba[1] = static_cast<unsigned char>(b * (c0.g + (c1.g - c0.g) * d) * 255);
+    rgba[2] = static_cast<unsigned char>(b * (c0.b + (c1.b - c0.b) * d) * 255);
+    rgba[3] = static_cast<unsigned char>(a * 255);
 }
 
 void M_Spectrum::draw(Ctx& ctx)
@@ -122,10 +124,10 @@ void M_Spectrum::draw(Ctx& ctx)
     drawnPeak.assign(peakPts.begin(), peakPts.end());
     const int live = highestPerStep(drawnLive.data(), n, kLineStepPx);
     const int held = highestPerStep(drawnPeak.data(), n, kLineStepPx);
-    g.fillUnder(drawnLive.data(), live, B, colourAt(p, 0.3f), 0.3f, 0.0f);
-    g.lineC(drawnLive.data(), uniformColours(g, live, colourAt(p, 0.65f), 0.95f), live,
+    g.fillUnder(drawnLive.data(), live, B, readingColour(p, 0.3f), 0.3f, 0.0f);
+    g.lineC(drawnLive.data(), uniformColours(g, live, readingColour(p, 0.65f), 0.95f), live,
             1.5f * ctx.lineWeight, false);
-    g.lineC(drawnPeak.data(), uniformColours(g, held, colourAt(p, 0.95f), 0.4f), held,
+    g.lineC(drawnPeak.data(), uniformColours(g, held, readingColour(p, 0.95f), 0.4f), held,
             ctx.lineWeight, false);
 
     title(ctx, "SPECTRUM", m);
@@ -183,7 +185,8 @@ void M_Spectrogram::writeColumn(const Ctx& ctx)
     {
         const float hz = 20.0f * std::pow(1000.0f, static_cast<float>(i) / (kRows - 1));
         const float db = spectrogramRowDb(f.mags, f.sampleRate, i, kRows);
-        spectrogramPixel(*ctx.palette, tiltedLevel(db, hz, 4.5f), pixels.data() + 4 * i);
+        spectrogramPixel(*ctx.palette, tiltedLevel(db, hz, kSpectrogramTilt),
+                         pixels.data() + 4 * i);
     }
     using namespace juce::gl;
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -19,7 +19,10 @@ float spectrumY(float db, float plotTop, float plotHeight);
     magnitudes: the mean power of the bins it spans, or the interpolated bin when it spans less
     than one; -100 at the floor. */
 float spectrogramRowDb(const float* mags, double rate, int row, int rows);
-/** One spectrogram pixel (RGBA bytes) for a tilted level in dB. */
+/** The spectrogram's colour scale: the floor is transparent, the top the palette's end. */
+constexpr float kSpectrogramFloorDb = -90.0f;
+constexpr float kSpectrogramTopDb = -20.0f;
+/** One spectrogram pixel (RGBA bytes, alpha not premultiplied) for a tilted level in dB. */
 void spectrogramPixel(const Palette& p, float tiltedDb, unsigned char* rgba);
 
 /** The dB spectrum on a log frequency axis with a body, live line, peak line and a tilt. */

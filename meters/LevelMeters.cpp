@@ -53,7 +53,7 @@ void M_Level::draw(Ctx& ctx)
                    true);
         g.rectGrad(c.bx, yr, bw, bottom - yr, barColour(p, 0.7f), 0.95f, barColour(p, 0.15f), 0.6f,
                    true);
-        g.rect(c.bx, yp - u, bw, 2 * u, colourAt(p, 0.95f), 0.95f);
+        g.rect(c.bx, yp - u, bw, 2 * u, readingColour(p, 0.95f), 0.95f);
         if (! isAbsent(c.hold))
             g.rect(c.bx, yOf(c.hold) - 0.5f * u, bw, 1.2f * u, holdMarkColour(c.hold), 0.9f);
         figure(ctx, reading(c.hold, 1), c.bx + bw / 2, y + 16 * u, 11 * u,
@@ -63,11 +63,12 @@ void M_Level::draw(Ctx& ctx)
             g.rect(c.bx, top - 4 * u, bw, 2 * u, kDanger, 0.9f);
     }
 
-    const int64_t overs = m.clipsL + m.clipsR;
-    if (overs > 0)
+    // Clipped samples, told apart by name from the true-peak meter's overs.
+    const int64_t clips = m.clipsL + m.clipsR;
+    if (clips > 0)
     {
-        label(ctx, formatOvers(fmtBuf, sizeof(fmtBuf), overs), x + w - 16 * u, y + 16 * u, 10 * u,
-              0.7f, 2);
+        label(ctx, formatCount(fmtBuf, sizeof(fmtBuf), clips, "CLIP"), x + w - 16 * u, y + 16 * u,
+              10 * u, 0.7f, 2);
         ctx.hit(x + w - 16 * u - 90 * u, y, 90 * u + 16 * u, 30 * u, kActionReset);
     }
 }
@@ -93,7 +94,7 @@ void M_TruePeak::draw(Ctx& ctx)
 
     if (m.truePeakOvers > 0)
     {
-        formatOvers(fmtBuf, sizeof(fmtBuf), m.truePeakOvers);
+        formatCount(fmtBuf, sizeof(fmtBuf), m.truePeakOvers, "OVER");
         label(ctx, fmtBuf, x + w - 16 * u, cornerY(ctx, "TRUE PEAK", fmtBuf, 16 * u), 10 * u, 0.8f,
               2);
     }
@@ -121,7 +122,7 @@ void M_TruePeak::draw(Ctx& ctx)
     {
         // Centred on the ceiling, so the mark reads true at every size.
         g.rect(xOf(target.ceiling) - 0.75f * u, yL - 6 * u, 1.5f * u, 2 * bh + 20 * u,
-               colourAt(p, 0.5f), 0.7f);
+               readingColour(p, 0.5f), 0.7f);
     }
 
     const struct

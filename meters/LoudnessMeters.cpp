@@ -46,7 +46,7 @@ void M_Loudness::draw(Ctx& ctx)
         float alpha;
     } blocks[] = { { "MOMENTARY", md.momentary, kText, 0.9f },
                    { "SHORT TERM", md.shortTerm, kText, 0.9f },
-                   { "INTEGRATED", md.integrated, colourAt(p, 0.5f), 1.0f } };
+                   { "INTEGRATED", md.integrated, readingColour(p, 0.5f), 1.0f } };
     for (int k = 0; k < 3; ++k)
     {
         const auto& b = blocks[k];
@@ -158,23 +158,25 @@ void M_LoudHist::draw(Ctx& ctx)
         label(ctx, "TARGET", px + pw + 6 * u, ly - 6 * u, 8 * u, 0.35f);
     }
 
-    curveFromHist(ctx, px, py, pw, ph, -42, 0, momentaryOf, count, colourAt(p, 0.15f), 0.35f, 1);
-    curveFromHist(ctx, px, py, pw, ph, -42, 0, shortTermOf, count, colourAt(p, 0.65f), 0.95f, 1.5f);
+    curveFromHist(ctx, px, py, pw, ph, -42, 0, momentaryOf, count, readingColour(p, 0.15f), 0.35f,
+                  1);
+    curveFromHist(ctx, px, py, pw, ph, -42, 0, shortTermOf, count, readingColour(p, 0.65f), 0.95f,
+                  1.5f);
 
     if (! isAbsent(md.integrated))
     {
         const float ly = yOf(md.integrated);
-        g.rect(px, ly, pw, 1.5f * u, colourAt(p, 0.95f), 0.7f);
+        g.rect(px, ly, pw, 1.5f * u, readingColour(p, 0.95f), 0.7f);
         // Near the target the figure steps above or below "TARGET" instead of over it.
         const float step = captionPx(ctx, 10 * u) + 2 * u;
         float fy = ly - 6 * u;
         if (targetExists(target) && std::fabs(fy - targetLabelY) < step)
             fy = md.integrated >= target.lufs ? targetLabelY - step : targetLabelY + step;
-        figure(ctx, reading(md.integrated, 1), px + pw + 6 * u, fy, 10 * u, colourAt(p, 0.95f),
+        figure(ctx, reading(md.integrated, 1), px + pw + 6 * u, fy, 10 * u, readingColour(p, 0.95f),
                0.9f);
     }
     if (! isAbsent(md.shortTerm))
-        g.dot(px + pw, yOf(md.shortTerm), 2.5f * u, colourAt(p, 0.65f), 1.0f);
+        g.dot(px + pw, yOf(md.shortTerm), 2.5f * u, readingColour(p, 0.65f), 1.0f);
 }
 
 } // namespace lirn

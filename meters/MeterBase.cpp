@@ -55,10 +55,10 @@ const char* formatMonoSum(char* buf, size_t size, float db)
     return buf;
 }
 
-const char* formatOvers(char* buf, size_t size, int64_t overs)
+const char* formatCount(char* buf, size_t size, int64_t count, const char* thing)
 {
-    std::snprintf(buf, size, "%lld %s", static_cast<long long>(overs),
-                  overs == 1 ? "OVER" : "OVERS");
+    std::snprintf(buf, size, "%lld %s%s", static_cast<long long>(count), thing,
+                  count == 1 ? "" : "S");
     return buf;
 }
 
@@ -118,6 +118,15 @@ const char* formatCorrelation(char* buf, size_t size, const MeterData& md)
     return buf;
 }
 
+const char* formatCorrelationMin(char* buf, size_t size, const MeterData& md)
+{
+    if (md.correlationMeasured)
+        std::snprintf(buf, size, "%+.2f", static_cast<double>(md.correlationMin));
+    else
+        std::snprintf(buf, size, "--.--");
+    return buf;
+}
+
 RGB correlationColour(const MeterData& md)
 {
     return correlationLive(md) && md.correlation < 0 ? kDanger : kText;
@@ -141,37 +150,53 @@ RGB truePeakColour(float dbtp)
 RGB targetDiffColour(const Palette& p, float diffLu)
 {
     if (std::fabs(diffLu) <= 1.0f)
-        return colourAt(p, 0.5f);
+        return readingColour(p, 0.5f);
     return diffLu > 1.0f ? kDanger : kText;
 }
 
 void MBase::curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo, float hi,
-                          float (*get)(const HistEvent&), int count, RGB c, float a, float width)
+                          float (*get)(const HistEvent&), int count, RGB c, float a, float width,
+                          Absent absent)
 {
     const auto& history = ctx.meters->history;
     const int n = static_cast<int>(history.size());
     if (n <= 1 || count < 2)
         return;
     const int k = std::min(count, n);
+    auto valueAt = [&](int j) { return get(history[static_cast<size_t>(n - k + j)]); };
+    // Slots from..to - 1 as one line, absent values at the floor.
+    auto stroke = [&](int from, int to)
+    {
+        if (to - from < 2)
+            return;
+        pts.clear();
+        for (int j = from; j < to; ++j)
+        {
+            const float v = valueAt(j);
+            const float t = std::clamp(((isAbsent(v) ? lo : v) - lo) / (hi - lo), 0.0f, 1.0f);
+            pts.push_back(histPointX(j, k, count, x, w));
+            pts.push_back(y + h - t * h);
+        }
+        ctx.gfx.lineC(pts.data(), uniformColours(ctx.gfx, to - from, c, a), to - from,
+                      width * ctx.lineWeight, false);
+    };
     // Events before the first measured value (the first 300 ms after a reset) are left out,
     // so the curve does not rise from the floor.
     int first = 0;
-    while (first < k && isAbsent(get(history[static_cast<size_t>(n - k + first)])))
+    while (first < k && isAbsent(valueAt(first)))
         ++first;
-    if (k - first < 2)
-        return;
-    pts.clear();
-    for (int j = first; j < k; ++j)
+    if (absent == Absent::atFloor)
     {
-        float v = get(history[static_cast<size_t>(n - k + j)]);
-        if (isAbsent(v))
-            v = lo;
-        const float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
-        pts.push_back(histPointX(j, k, count, x, w));
-        pts.push_back(y + h - t * h);
+        stroke(first, k);
+        return;
     }
-    ctx.gfx.lineC(pts.data(), uniformColours(ctx.gfx, k - first, c, a), k - first,
-                  width * ctx.lineWeight, false);
+    for (int j = first; j < k; ++j)
+        if (isAbsent(valueAt(j)))
+        {
+            stroke(first, j);
+            first = j + 1;
+        }
+    stroke(first, k);
 }
 
 const float* MBase::uniformColours(Gfx& g, int n, RGB c, float a)
@@ -200,7 +225,7 @@ void MBase::beginMeter(Ctx& ctx)
 
 RGB barColour(const Palette& p, float t)
 {
-    const RGB c = colourAt(p, t);
+    const RGB c = readingColour(p, t);
     const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
     const float k = luma > kBarLuma ? kBarLuma / luma : 1.0f;
     return { k * c.r, k * c.g, k * c.b };

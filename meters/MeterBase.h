@@ -62,8 +62,8 @@ const char* formatDifference(char* buf, size_t size, float v, int decimals);
 /** The mono sum against the stereo level, signed to a tenth: "+0.0 dB" (never "-0.0 dB") for
     one that rounds to zero, "--.- dB" when absent. Returns buf. */
 const char* formatMonoSum(char* buf, size_t size, float db);
-/** "1 OVER", "3 OVERS". Returns buf. */
-const char* formatOvers(char* buf, size_t size, int64_t overs);
+/** A count and what it counts: "1 CLIP", "3 CLIPS" for `thing` "CLIP". Returns buf. */
+const char* formatCount(char* buf, size_t size, int64_t count, const char* thing);
 
 // Scale mappings, in scene pixels.
 /** Level meter: -60 dBFS at bottom, +3 at top, clamped. */
@@ -100,6 +100,9 @@ bool monoSumDanger(float db);
 bool correlationLive(const MeterData& md);
 /** "%+.2f" of the correlation, or "--.--" while it has nothing to measure. Returns buf. */
 const char* formatCorrelation(char* buf, size_t size, const MeterData& md);
+/** "%+.2f" of the lowest correlation since the reset, or "--.--" while nothing has been
+    correlated yet (silence, one channel only). Returns buf. */
+const char* formatCorrelationMin(char* buf, size_t size, const MeterData& md);
 /** Correlation readout colour: danger when live and negative. */
 RGB correlationColour(const MeterData& md);
 
@@ -130,9 +133,16 @@ public:
     /** Every meter's reset region asks for a reset of the statistics. */
     void action(int action, CanvasControls& controls) override;
 
-    /** Draws the newest history values (count slots, at least 2) as one open line. */
+    /** What a history curve does with an absent value after the first measured one. */
+    enum class Absent
+    {
+        atFloor, // a level: silence is the bottom of the scale
+        gap,     // a reading of something that was not there: the line breaks
+    };
+    /** Draws the newest history values (count slots, at least 2) as an open line. */
     void curveFromHist(Ctx& ctx, float x, float y, float w, float h, float lo, float hi,
-                       float (*get)(const HistEvent&), int count, RGB c, float a, float width);
+                       float (*get)(const HistEvent&), int count, RGB c, float a, float width,
+                       Absent absent = Absent::atFloor);
 
     char fmtBuf[64] {};
     std::vector<float> pts;

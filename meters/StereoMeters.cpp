@@ -22,14 +22,15 @@ constexpr const char* kWidthNames[Features::kWidthBands] = { "20-80",   "80-160"
                                                              "320-640", "640-1.3k", "1.3-2.5k",
                                                              "2.5-5k",  "5-20k" };
 
+// A block with a silent channel had nothing to correlate: its 0 is no reading.
 float correlationOf(const HistEvent& e)
 {
-    return e.correlation;
+    return isAbsent(e.rmsLDb) || isAbsent(e.rmsRDb) ? -120.0f : e.correlation;
 }
 
 RGB correlationFill(const Palette& p, float c)
 {
-    return c < 0 ? kDanger : colourAt(p, 0.6f);
+    return c < 0 ? kDanger : readingColour(p, 0.6f);
 }
 } // namespace
 
@@ -88,7 +89,7 @@ void M_Gonio::draw(Ctx& ctx)
     gain = want < gain ? want : gain + (want - gain) * std::min(2 * ctx.dt, 1.0f);
 
     g.additive = true;
-    const RGB dotColour = colourAt(p, 0.5f);
+    const RGB dotColour = readingColour(p, 0.5f);
     const float scale = 0.92f * R * gain;
     for (int k = 0; k < kGonioSamples; ++k)
     {
@@ -113,14 +114,20 @@ void M_Gonio::draw(Ctx& ctx)
     figure(ctx, formatCorrelation(fmtBuf, sizeof(fmtBuf), md), c, by + bh + 6 * u, 11 * u,
            correlationColour(md), 0.9f, 1);
 
+    // The mean over the bands that hold signal: an empty band has no width to add.
     float width = 0;
-    for (float b : f.widthBand)
-        width += b;
-    if (bothSilent(md))
+    int live = 0;
+    for (int i = 0; i < Features::kWidthBands; ++i)
+        if (f.widthLive[i])
+        {
+            width += f.widthBand[i];
+            ++live;
+        }
+    if (bothSilent(md) || live == 0)
         std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH --%%");
     else
         std::snprintf(fmtBuf, sizeof(fmtBuf), "WIDTH %.0f%%",
-                      static_cast<double>(width / Features::kWidthBands * 100));
+                      static_cast<double>(width / static_cast<float>(live) * 100));
     label(ctx, fmtBuf, x + w - m, cornerY(ctx, "GONIOMETER", fmtBuf, m), 10 * u, 0.45f, 2);
     title(ctx, "GONIOMETER", m);
 }
@@ -154,12 +161,14 @@ void M_CorrHist::draw(Ctx& ctx)
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%+.1f", static_cast<double>(c));
         lineTick(ctx, fmtBuf, pl - 6 * u, yOf(c), 2);
     }
-    curveFromHist(ctx, pl, pt, pw, ph, -1, 1, correlationOf, historySpan(pw, u), colourAt(p, 0.6f),
-                  0.95f, 1.5f);
+    curveFromHist(ctx, pl, pt, pw, ph, -1, 1, correlationOf, historySpan(pw, u),
+                  readingColour(p, 0.6f), 0.95f, 1.5f, Absent::gap);
 
     figure(ctx, formatCorrelation(fmtBuf, sizeof(fmtBuf), md), pl + pw + 8 * u, y + h / 2 - 10 * u,
            16 * u, correlationColour(md), 0.95f);
-    std::snprintf(fmtBuf, sizeof(fmtBuf), "MIN %+.2f", static_cast<double>(md.correlationMin));
+    char lowest[16];
+    std::snprintf(fmtBuf, sizeof(fmtBuf), "MIN %s",
+                  formatCorrelationMin(lowest, sizeof(lowest), md));
     label(ctx, fmtBuf, pl + pw + 8 * u, y + h / 2 + 10 * u, 8 * u, 0.4f);
 }
 
@@ -195,10 +204,12 @@ void M_Width::draw(Ctx& ctx)
     for (int i = 0; i < Features::kWidthBands; ++i)
     {
         const float cy = ry + i * rp + rp / 2;
-        label(ctx, kWidthNames[i], x + m, cy - 6 * u, 9 * u, 0.45f);
+        // A band without signal keeps its empty track: it has no width to show.
+        label(ctx, kWidthNames[i], x + m, cy - 6 * u, 9 * u, f.widthLive[i] ? 0.45f : 0.2f);
         g.rect(bl, cy - bt / 2, br - bl, bt, kText, 0.05f);
-        g.rectGrad(bl, cy - bt / 2, std::clamp(f.widthBand[i], 0.0f, 1.0f) * (br - bl), bt,
-                   barColour(p, 0.2f), 0.6f, barColour(p, i / 7.0f), 0.95f, false);
+        if (f.widthLive[i])
+            g.rectGrad(bl, cy - bt / 2, std::clamp(f.widthBand[i], 0.0f, 1.0f) * (br - bl), bt,
+                       barColour(p, 0.2f), 0.6f, barColour(p, i / 7.0f), 0.95f, false);
         g.rect((bl + br) / 2, cy - 0.8f * bt, 1, 1.6f * bt, kText, 0.15f);
     }
 }
@@ -230,7 +241,8 @@ void M_Scope::draw(Ctx& ctx)
 
     pts.resize(2 * static_cast<size_t>(n));
     const float* waves[2] = { f.waveL, f.waveR };
-    const RGB colours[2] = { colourAt(p, 0.15f), colourAt(p, 0.85f) };
+    const ChannelColours lr = channelColours(p);
+    const RGB colours[2] = { lr.left, lr.right };
     const float alphas[2] = { 0.9f, 0.6f };
     for (int c = 0; c < 2; ++c)
     {

@@ -102,7 +102,8 @@ void numbersText(const MeterData& md, NumbersText& out)
     formatReading(out.value[2], n, md.truePeakMax, 2);
     formatDifference(out.value[3], n, isAbsent(md.integrated) ? -120.0f : md.plr, 1);
     formatCorrelation(out.value[4], n, md);
-    std::snprintf(out.value[5], n, "%.1f", static_cast<double>(md.lra));
+    // The range spreads the same gated blocks as the integrated level: none, no range.
+    formatDifference(out.value[5], n, isAbsent(md.integrated) ? -120.0f : md.lra, 1);
 }
 
 void M_Dynamics::draw(Ctx& ctx)
@@ -123,34 +124,35 @@ void M_Dynamics::draw(Ctx& ctx)
         const char* name;
     } entries[] = {
         // PSR compares the peak with a short-term level, so it needs one.
-        { isAbsent(md.shortTerm) ? -120.0f : md.psr, colourAt(p, 0.5f), 0.95f, "PSR" },
+        { isAbsent(md.shortTerm) ? -120.0f : md.psr, readingColour(p, 0.5f), 0.95f, "PSR" },
         { isAbsent(md.integrated) ? -120.0f : md.plr, kText, 0.92f, "PLR" },
         { crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), kText, 0.92f, "CREST" },
     };
     char values[3][16];
-    float widths[3], total = 0;
-    const float gap = 18 * u;
     for (int i = 0; i < 3; ++i)
-    {
         formatDifference(values[i], sizeof(values[i]), entries[i].value, 1);
-        widths[i] =
-            figureWidth(ctx, values[i], 24 * u) + 6 * u + labelWidth(ctx, entries[i].name, 10 * u);
-        total += widths[i] + (i < 2 ? gap : 0);
-    }
+    // Each figure keeps the room of a two-digit reading whatever it shows, so the row neither
+    // shifts nor wraps anew as the figures change width.
+    auto room = [&](int i, float size)
+    { return std::max(figureWidth(ctx, values[i], size), figureWidth(ctx, "00.0", size)); };
+    const float gap = 18 * u;
+    float total = 2 * gap;
+    for (int i = 0; i < 3; ++i)
+        total += room(i, 24 * u) + 6 * u + labelWidth(ctx, entries[i].name, 10 * u);
     // A narrow tile shrinks the figures a little, then wraps the row.
     const float shrink = std::clamp((w - 2 * m) / total, 0.6f, 1.0f), size = 24 * u * shrink;
     float ny = y + m + 12 * u, cursor = x + m;
     for (int i = 0; i < 3; ++i)
     {
-        const float width =
-            figureWidth(ctx, values[i], size) + 6 * u + labelWidth(ctx, entries[i].name, 10 * u);
-        if (cursor > x + m && cursor + width > x + w - m)
+        const float figureRoom = room(i, size);
+        if (cursor > x + m &&
+            cursor + figureRoom + 6 * u + labelWidth(ctx, entries[i].name, 10 * u) > x + w - m)
         {
             cursor = x + m;
             ny += captionPx(ctx, size) + 4 * u;
         }
-        cursor +=
-            figure(ctx, values[i], cursor, ny, size, entries[i].colour, entries[i].alpha) + 6 * u;
+        figure(ctx, values[i], cursor, ny, size, entries[i].colour, entries[i].alpha);
+        cursor += figureRoom + 6 * u;
         cursor += label(ctx, entries[i].name, cursor, ny + 0.5f * size, 10 * u, 0.45f) + gap;
     }
 
@@ -164,8 +166,8 @@ void M_Dynamics::draw(Ctx& ctx)
         std::snprintf(fmtBuf, sizeof(fmtBuf), "%.0f", static_cast<double>(v));
         lineTick(ctx, fmtBuf, px - 6 * u, gy, 2);
     }
-    curveFromHist(ctx, px, pt, pw, ph, 0, 24, psrOf, historySpan(pw, u), colourAt(p, 0.6f), 0.95f,
-                  1.5f);
+    curveFromHist(ctx, px, pt, pw, ph, 0, 24, psrOf, historySpan(pw, u), readingColour(p, 0.6f),
+                  0.95f, 1.5f, Absent::gap);
     label(ctx, "PEAK TO SHORT-TERM, LU", x + w - m, pb + 6 * u, 8 * u, 0.3f, 2);
 }
 
@@ -226,7 +228,7 @@ void M_Status::draw(Ctx& ctx)
         return;
     std::snprintf(fmtBuf, kStatusField, "%lld / %lld", static_cast<long long>(md.clipsL),
                   static_cast<long long>(md.clipsR));
-    if (! next("OVERS L / R", md.clipsL != 0 || md.clipsR != 0))
+    if (! next("CLIPS L / R", md.clipsL != 0 || md.clipsR != 0))
         return;
     std::snprintf(fmtBuf, kStatusField, "%.3f%% / %.3f%%", 100.0 * md.dcL, 100.0 * md.dcR);
     if (! next("DC OFFSET", std::max(std::fabs(md.dcL), std::fabs(md.dcR)) > 0.01f))
@@ -238,8 +240,8 @@ void M_Status::draw(Ctx& ctx)
         formatMonoSum(fmtBuf, kStatusField, mono);
     if (! next("MONO SUM", monoSumDanger(mono)))
         return;
-    std::snprintf(fmtBuf, kStatusField, "%+.2f", static_cast<double>(md.correlationMin));
-    if (! next("MIN CORRELATION", md.correlationMin < 0))
+    formatCorrelationMin(fmtBuf, kStatusField, md);
+    if (! next("MIN CORRELATION", md.correlationMeasured && md.correlationMin < 0))
         return;
     if (bothSilent(md))
         std::snprintf(fmtBuf, kStatusField, "--");
@@ -324,12 +326,12 @@ void M_Balance::draw(Ctx& ctx)
         const float cx = px + i * cw;
         const float guide = kBalanceGuides[genreIndex][i], v = displayLevel[i];
         g.rect(cx + 0.12f * cw, yOf(guide + 4), 0.76f * cw, yOf(guide - 4) - yOf(guide + 4),
-               colourAt(p, 0.5f), 0.1f);
+               readingColour(p, 0.5f), 0.1f);
         if (live)
         {
             g.rect(cx + 0.25f * cw, std::min(yOf(0), yOf(v)), 0.5f * cw, std::fabs(yOf(v) - yOf(0)),
                    barColour(p, 0.6f), withinGuide(v, guide) ? 0.85f : 0.45f);
-            g.rect(cx + 0.25f * cw, yOf(v) - u, 0.5f * cw, 2 * u, colourAt(p, 0.95f), 1);
+            g.rect(cx + 0.25f * cw, yOf(v) - u, 0.5f * cw, 2 * u, readingColour(p, 0.95f), 1);
         }
         if (i % every == 0)
             label(ctx, names[i], cx + 0.5f * cw, pb + 6 * u, 8 * u, 0.45f, 1);
@@ -364,7 +366,7 @@ void M_Numbers::draw(Ctx& ctx)
         const char* shortName;
         RGB colour;
     } items[6] = { { "SHORT TERM LUFS", "SHORT TERM", kText },
-                   { "INTEGRATED LUFS", "INTEGRATED", colourAt(p, 0.5f) },
+                   { "INTEGRATED LUFS", "INTEGRATED", readingColour(p, 0.5f) },
                    { "TRUE PEAK dBTP", "TRUE PEAK", truePeakColour(md.truePeakMax) },
                    { "PLR", "PLR", kText },
                    { "CORRELATION", "CORR", correlationColour(md) },

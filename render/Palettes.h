@@ -54,4 +54,25 @@ inline RGB colourAt(const Palette& p, float t)
     return { a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f };
 }
 
+/** Whether a colour could pass for the red of an alarm: saturated, and within 40 degrees of red's
+    hue. Ruby's and cinder's own reds and oranges do. */
+bool readsAsAlarm(RGB c);
+
+/** The colour at t for a normal reading: colourAt, paled toward white where it could pass for an
+    alarm until it no longer can, so in every palette only an alarm is red. */
+RGB readingColour(const Palette& p, float t);
+
+/** The colours of the left and right channels in a palette. */
+struct ChannelColours
+{
+    RGB left, right;
+};
+
+/** The two of the palette's colours at 0, 0.5 and 1 that lie furthest apart, told apart by hue as
+    well as brightness: spread to kChannelHueApart around their hue and saturated to at least
+    kChannelSaturation, so that a pale, grey or one-hued palette still shows two channels. */
+constexpr float kChannelHueApart = 50.0f / 360.0f;
+constexpr float kChannelSaturation = 0.45f;
+ChannelColours channelColours(const Palette& p);
+
 } // namespace lirn

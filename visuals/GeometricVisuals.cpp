@@ -2,7 +2,6 @@
 #include "GeometricVisuals.h"
 
 #include "BandSampling.h"
-#include "ChannelColours.h"
 #include "Features.h"
 #include "Rays.h"
 #include "TileCentre.h"

@@ -1,6 +1,5 @@
 // Traces of the waveform itself: trace, scatter, corona and glyph.
 #include "AutoGain.h"
-#include "ChannelColours.h"
 #include "Features.h"
 #include "Rays.h"
 #include "TileCentre.h"

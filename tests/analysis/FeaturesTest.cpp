@@ -218,6 +218,37 @@ TEST(FeaturesSignals, StereoWidthAndMonoCompatibilityFollowTheChannelRelation)
     }
 }
 
+// Only a band with signal in it has a width: not the bands a left-only tone leaks into, nor dither.
+TEST(FeaturesSignals, WidthBandsWithoutSignalHoldNoWidth)
+{
+    const auto tone = sine(48000.0, 1000.0, gainOf(-18.0), 2.0);
+    const std::vector<float> none(tone.size(), 0.0f);
+    const struct
+    {
+        const char* name;
+        Stereo signal;
+        int liveFrom, liveTo; // bands [from, to) that hold signal
+    } cases[] = {
+        { "left-only 1 kHz sine", Stereo { tone, none }, 4, 5 },
+        { "dither alone", noise(48000.0, 2.0, gainOf(-93.0), 3), 0, 0 },
+        { "white noise", noise(48000.0, 2.0, gainOf(-20.0), 3), 0, Features::kWidthBands },
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig(48000.0);
+        rig.play(c.signal, 800);
+        for (int v = 0; v < Features::kWidthBands; ++v)
+        {
+            const bool live = v >= c.liveFrom && v < c.liveTo;
+            EXPECT_EQ(rig.features->widthLive[v], live) << c.name << ", width band " << v;
+            if (! live)
+            {
+                EXPECT_LT(rig.features->widthBand[v], 0.01f) << c.name << ", width band " << v;
+            }
+        }
+    }
+}
+
 // A sine at a band's centre frequency peaks in that band, at any rate; the features are built
 // for 48 kHz, so the other rates also prove the first update rebuilds the tables.
 TEST(FeaturesSignals, SineAtABandCentrePeaksInThatBand)

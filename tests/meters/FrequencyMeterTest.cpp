@@ -145,6 +145,40 @@ TEST(Spectrogram, OwnsOneTextureFedAColumnPerThirtiethOfASecond)
     g.ranges.clear();
 }
 
+TEST(Spectrogram, SilenceShowsTheBackgroundAndASineAtMinus18ShinesFully)
+{
+    // A -18 dBFS sine centred on a 1 kHz row: its three main-lobe bins of the Hann window.
+    std::vector<float> mags(Features::kBins, 0.0f);
+    const float amplitude = std::pow(10.0f, -18.0f / 20.0f);
+    const int bin = static_cast<int>(std::lround(1000.0 * Features::kFftSize / 48000.0));
+    mags[bin] = amplitude;
+    mags[bin - 1] = mags[bin + 1] = amplitude / 2;
+    int sineRow = 0;
+    for (int r = 0; r < M_Spectrogram::kRows; ++r)
+        if (spectrogramRowDb(mags.data(), 48000, r, M_Spectrogram::kRows) >
+            spectrogramRowDb(mags.data(), 48000, sineRow, M_Spectrogram::kRows))
+            sineRow = r;
+    const float sineDb = spectrogramRowDb(mags.data(), 48000, sineRow, M_Spectrogram::kRows);
+
+    // What a pixel adds over the background, premultiplied, as a share of full white.
+    auto shown = [](float db)
+    {
+        unsigned char px[4];
+        spectrogramPixel(kPalettes[0], db, px);
+        return (px[0] + px[1] + px[2]) * px[3] / (3.0f * 255 * 255);
+    };
+    EXPECT_EQ(shown(-100.0f), 0.0f) << "silence leaves the background";
+    EXPECT_EQ(shown(kSpectrogramFloorDb), 0.0f);
+    EXPECT_GT(shown(sineDb), 0.75f) << sineDb << " dB";
+    // Louder never shows dimmer, beyond the hue's own turn from the palette's start to its end.
+    float previous = 0.0f;
+    for (float db = kSpectrogramFloorDb; db <= 0.0f; db += 3.0f)
+    {
+        EXPECT_GE(shown(db), previous - 0.01f) << db;
+        previous = shown(db);
+    }
+}
+
 TEST(Spectrogram, RowsReadNoiseAtOneLevelWhetherTheySpanPartOfABinOrMany)
 {
     // Noise-like magnitudes: a row's level must not jump where rows start spanning several

@@ -267,8 +267,10 @@ TEST(LoudnessHistory, CurvesEndAtTheRightEdgeWithTheIntegratedLineAndTarget)
         EXPECT_LT(brightness(brightestNear(d.frame, px + pw - 55 * step, yOf(c.plotted) - 3, 1)),
                   60)
             << "50 events start part-way across";
-        EXPECT_TRUE(isRed(brightestNear(d.frame, px + 20, yOf(-30) + 0.75f * kU)))
-            << "integrated line in colourAt(0.95)";
+        // The test palette's red end, paled as a normal reading is so that it is no alarm.
+        const auto line = brightestNear(d.frame, px + 20, yOf(-30) + 0.75f * kU);
+        EXPECT_TRUE(line.r > 140 && line.g > 60 && line.r > line.g + 40 && line.r > line.b + 40)
+            << "integrated line in readingColour(0.95)";
 
         const float dashX = px + 2 * kU; // inside the first dash
         const Target& t = targetAt(c.target);
@@ -331,4 +333,14 @@ TEST(HistoryCurve, PlacesTheNewestEventsAndClampsTheirValues)
     g.vertices.clear();
     meter.curveFromHist(ctx, 100, 0, 80, 42, -42, 0, shortTerm, 5, { 1, 1, 1 }, 1, 1);
     EXPECT_TRUE(g.vertices.empty()) << "nothing measured yet";
+
+    // A reading of nothing breaks the line instead of falling to the floor.
+    md.history.clear();
+    for (float v : { -21.0f, 0.0f, -120.0f, -10.0f, -5.0f })
+        md.history.push_back({ 0, v });
+    g.vertices.clear();
+    meter.curveFromHist(ctx, 100, 0, 80, 42, -42, 0, shortTerm, 5, { 1, 1, 1 }, 1, 1,
+                        MBase::Absent::gap);
+    EXPECT_EQ(meter.pts, (std::vector<float> { 160, 10, 180, 5 })) << "the last run";
+    EXPECT_EQ(g.vertices.size(), 2u * 6u * Gfx::kFloatsPerVertex) << "two runs of one segment";
 }

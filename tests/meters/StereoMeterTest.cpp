@@ -142,12 +142,33 @@ TEST(CorrelationMeter, ZeroLineStandsFirmerThanTheGrid)
     }
 }
 
+TEST(CorrelationMeter, BlocksWithASilentChannelDrawNoHistory)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    const MeterData empty;
+    MeterData md;
+    HistEvent silent, leftOnly;
+    leftOnly.rmsLDb = -18;
+    for (int i = 0; i < 300; ++i)
+        md.history.push_back(i % 100 < 50 ? silent : leftOnly);
+    M_CorrHist meter;
+    const auto blank = lirntest::drawMeter(meter, empty);
+    const auto drawn = lirntest::drawMeter(meter, md);
+    ASSERT_EQ(drawn.glError, 0u);
+    int differing = 0;
+    for (int y = 0; y < lirntest::kGlHeight; ++y)
+        for (int x = 0; x < lirntest::kGlWidth; ++x)
+            differing += std::abs(lirntest::brightness(lirntest::pixelAt(blank.frame, x, y)) -
+                                  lirntest::brightness(lirntest::pixelAt(drawn.frame, x, y))) > 8;
+    EXPECT_EQ(differing, 0) << "no line at zero for what had nothing to correlate";
+}
+
 TEST(StereoWidthMeter, FullBarsKeepThePalettesColourUnderTheGlow)
 {
     ASSERT_NE(lirntest::glSession(), nullptr);
     auto features = std::make_unique<Features>();
-    for (float& b : features->widthBand)
-        b = 1.0f;
+    std::fill(std::begin(features->widthBand), std::end(features->widthBand), 1.0f);
+    std::fill(std::begin(features->widthLive), std::end(features->widthLive), true);
     const MeterData md;
     const float w = lirntest::kGlWidth, h = lirntest::kGlHeight;
     for (int index : { 0, 2, 7 }) // candy, glacier, paper: the palest

@@ -178,7 +178,7 @@ TEST(SummaryMeters, FiguresAgreeWithLirnAnalyzeOnTheSameAudio)
     MeterData silent;
     silent.reset();
     numbersText(silent, shown);
-    for (int i : { 0, 1, 3 })
+    for (int i : { 0, 1, 3, 5 })
         EXPECT_STREQ(shown.value[i], "--.-") << i;
     EXPECT_STREQ(shown.value[2], "--.--");
     EXPECT_STREQ(shown.value[4], "--.--") << "no correlation without signal";
@@ -189,6 +189,32 @@ TEST(SummaryMeters, FiguresAgreeWithLirnAnalyzeOnTheSameAudio)
     silent.correlation = -0.5f;
     numbersText(silent, shown);
     EXPECT_STREQ(shown.value[4], "-0.50");
+}
+
+TEST(DynamicsMeter, FiguresChangingWidthNeverMoveTheRowOrThePlot)
+{
+    ASSERT_NE(lirntest::glSession(), nullptr);
+    // One- and two-digit crest factors (peak -3 dBFS over an RMS of -12.8 or -15.6) and PSRs.
+    auto drawn = [](float rms, float psr, float w)
+    {
+        MeterData md;
+        md.shortTerm = md.integrated = -14;
+        md.psr = md.plr = psr;
+        md.holdL = md.holdR = -3;
+        md.rmsL = md.rmsR = rms;
+        M_Dynamics meter;
+        return lirntest::drawMeter(meter, md, 0, 0, w, 300).frame;
+    };
+    for (float w = 150; w <= 420; w += 10)
+    {
+        const auto narrow = drawn(-12.8f, 9.8f, w), wide = drawn(-15.6f, 12.6f, w);
+        int moved = 0;
+        for (int y = 150; y < 300; ++y)
+            for (int x = 0; x < static_cast<int>(w); ++x)
+                moved += lirntest::brightness(lirntest::pixelAt(narrow, x, y)) !=
+                         lirntest::brightness(lirntest::pixelAt(wide, x, y));
+        EXPECT_EQ(moved, 0) << "the plot's grid moved in a tile " << w << " wide";
+    }
 }
 
 TEST(StatusMeter, RowsStopAtTheFirstThatDoesNotFitAndHostShowsOnlyWithATempo)
@@ -223,21 +249,26 @@ TEST(StatusReadings, MinCorrelationAndDcOffsetReadTheSignalNotItsSilenceOrBass)
 {
     const auto silence = test::sineSegments(48000, 1000, { { -200, 1.0 } });
     const auto sine = test::sineSegments(48000, 1000, { { -12, 3.0 } });
+    const auto leftOnly = lirntest::stereoOf(sine.L, 1, 0);
     auto bassNoise = test::lowPassed(test::noise(48000, 12, 0.5, 5), 48000, 150);
     auto offset = bassNoise;
     for (auto* side : { &offset.L, &offset.R })
         for (float& v : *side)
             v += 0.02f;
+    // Where nothing was there to correlate the minimum reads "--.--" (minCorrelation unused).
     const struct
     {
         const char* name;
         std::vector<const test::Stereo*> parts;
+        bool measured;
         float minCorrelation, dcLow, dcHigh;
     } cases[] = {
-        { "mono sine after silence", { &silence, &sine }, 0.99f, -0.001f, 0.001f },
-        { "a pause between sines", { &sine, &silence, &sine }, 0.99f, -0.001f, 0.001f },
-        { "bass-heavy noise", { &bassNoise }, -1.0f, -0.004f, 0.004f },
-        { "the same noise with a 2 % offset", { &offset }, -1.0f, 0.016f, 0.024f },
+        { "silence", { &silence }, false, 0, -0.001f, 0.001f },
+        { "a left-only sine", { &silence, &leftOnly }, false, 0, -0.001f, 0.001f },
+        { "mono sine after silence", { &silence, &sine }, true, 0.99f, -0.001f, 0.001f },
+        { "a pause between sines", { &sine, &silence, &sine }, true, 0.99f, -0.001f, 0.001f },
+        { "bass-heavy noise", { &bassNoise }, true, -1.0f, -0.004f, 0.004f },
+        { "the same noise with a 2 % offset", { &offset }, true, -1.0f, 0.016f, 0.024f },
     };
     for (const auto& c : cases)
     {
@@ -245,7 +276,17 @@ TEST(StatusReadings, MinCorrelationAndDcOffsetReadTheSignalNotItsSilenceOrBass)
         lirntest::LiveMeters live;
         for (const auto* part : c.parts)
             live.play(*part);
-        EXPECT_GE(live.data.correlationMin, c.minCorrelation);
+        char shown[16];
+        formatCorrelationMin(shown, sizeof(shown), live.data);
+        EXPECT_EQ(live.data.correlationMeasured, c.measured);
+        if (c.measured)
+        {
+            EXPECT_GE(live.data.correlationMin, c.minCorrelation);
+        }
+        else
+        {
+            EXPECT_STREQ(shown, "--.--");
+        }
         for (float dc : { live.data.dcL, live.data.dcR })
         {
             EXPECT_GE(dc, c.dcLow);
@@ -279,7 +320,7 @@ TEST(SummaryMappings, DifferencesRoundingToZeroAndSingleOversReadPlainly)
                      { -120.0f, "--.- dB" } };
     for (const auto& c : monoSums)
         EXPECT_STREQ(formatMonoSum(buf, sizeof(buf), c.db), c.text) << c.db;
-    EXPECT_STREQ(formatOvers(buf, sizeof(buf), 1), "1 OVER");
-    EXPECT_STREQ(formatOvers(buf, sizeof(buf), 2), "2 OVERS");
-    EXPECT_STREQ(formatOvers(buf, sizeof(buf), 12345678901LL), "12345678901 OVERS");
+    EXPECT_STREQ(formatCount(buf, sizeof(buf), 1, "OVER"), "1 OVER");
+    EXPECT_STREQ(formatCount(buf, sizeof(buf), 2, "CLIP"), "2 CLIPS");
+    EXPECT_STREQ(formatCount(buf, sizeof(buf), 12345678901LL, "OVER"), "12345678901 OVERS");
 }

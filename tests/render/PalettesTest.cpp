@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace lirn;
 
 namespace
@@ -11,6 +14,14 @@ void expectColour(RGB actual, RGB expected, float tolerance = 1e-5f)
     EXPECT_NEAR(actual.r, expected.r, tolerance);
     EXPECT_NEAR(actual.g, expected.g, tolerance);
     EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+// Hue in degrees and saturation, computed apart from the code under test.
+std::pair<float, float> hueAndSaturation(RGB c)
+{
+    const float hi = std::max({ c.r, c.g, c.b }), lo = std::min({ c.r, c.g, c.b });
+    const float hue = std::atan2(std::sqrt(3.0f) * (c.g - c.b), 2 * c.r - c.g - c.b);
+    return { hue * 180.0f / 3.14159265f, hi > 0 ? (hi - lo) / hi : 0.0f };
 }
 } // namespace
 
@@ -59,4 +70,42 @@ TEST(Palettes, AnyIndexSelectsAPalette)
     EXPECT_EQ(&paletteAt(28), &kPalettes[0]);
     EXPECT_EQ(&paletteAt(15), &kPalettes[1]);
     EXPECT_EQ(&paletteAt(-1), &kPalettes[13]);
+}
+
+TEST(Palettes, OnlyAlarmsAreRedAndChannelsDifferInHue)
+{
+    const struct
+    {
+        RGB c;
+        bool alarm;
+    } colours[] = {
+        { { 1.0f, 0.33f, 0.33f }, true },   // the meters' danger
+        { kPalettes[6].c2, true },          // ruby's red
+        { kPalettes[4].c2, true },          // cinder's orange
+        { kPalettes[0].c3, false },         // candy's pale pink
+        { kPalettes[5].c2, false },         // honey's yellow
+        { kPalettes[11].c2, false },        // neon's magenta
+        { { 0.88f, 0.88f, 0.92f }, false }, // text
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(readsAsAlarm(c.c), c.alarm) << c.c.r << " " << c.c.g << " " << c.c.b;
+
+    for (const auto& p : kPalettes)
+    {
+        SCOPED_TRACE(p.name);
+        for (int i = 0; i <= 20; ++i)
+        {
+            const float t = static_cast<float>(i) / 20.0f;
+            const RGB shown = readingColour(p, t);
+            EXPECT_FALSE(readsAsAlarm(shown)) << t;
+            if (! readsAsAlarm(colourAt(p, t)))
+                expectColour(shown, colourAt(p, t), 0.0f);
+        }
+        // Left and right part by hue, not by brightness alone, and neither is near grey.
+        const ChannelColours lr = channelColours(p);
+        const auto [hueL, satL] = hueAndSaturation(lr.left);
+        const auto [hueR, satR] = hueAndSaturation(lr.right);
+        EXPECT_GE(std::fabs(std::remainder(hueL - hueR, 360.0f)), 45.0f);
+        EXPECT_GE(std::min(satL, satR), 0.44f);
+    }
 }

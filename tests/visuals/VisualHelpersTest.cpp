@@ -3,7 +3,6 @@
 #include "Alarm.h"
 #include "AutoGain.h"
 #include "BandSampling.h"
-#include "ChannelColours.h"
 #include "History.h"
 #include "Projection.h"
 #include "VisualBase.h"
@@ -131,7 +130,7 @@ TEST(Clock, PhasesAdvanceByTheirRateAfterThirtyDaysAsAtTheStart)
     }
 }
 
-TEST(PaletteColours, AlarmsAndChannelsStandApartInEveryPalette)
+TEST(PaletteColours, AlarmsStandApartInEveryPalette)
 {
     auto apart = [](RGB a, RGB b)
     { return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b); };
@@ -143,7 +142,5 @@ TEST(PaletteColours, AlarmsAndChannelsStandApartInEveryPalette)
         EXPECT_GT(apart(alarm, colourAt(p, 0.9f)), 0.3f);
         EXPECT_GT(apart(alarm, colourAt(p, 0.95f)), 0.3f);
         EXPECT_GT(apart(alarm, colourAt(p, 0.55f)), 0.2f);
-        const ChannelColours lr = channelColours(p);
-        EXPECT_GT(apart(lr.left, lr.right), 0.08f);
     }
 }
