@@ -135,6 +135,30 @@ TEST(OfflineApp, AFilmOfTheFileAtItsOwnRate)
     EXPECT_EQ(streams[1].sampleRate, 44100);
 }
 
+// A file and a film named in Latin-1 are the system's bytes, not text: the film is made, under
+// the very name asked for, and the last line shows the byte it could not print.
+TEST(OfflineApp, NamesThatAreNotUtf8AreTakenAsTheSystemGaveThem)
+{
+    ScratchFolder scratch;
+    const auto dir = scratch.folder.getFullPathName().toStdString();
+    ASSERT_TRUE(writeFloatWav(scratch.folder.getChildFile("music.wav"), noise(48000.0, 1.0, 0.3, 6),
+                              48000.0));
+    ASSERT_EQ(::rename((dir + "/music.wav").c_str(), (dir + "/Caf\xe9.wav").c_str()), 0);
+    const juce::String folder = scratch.folder.getFullPathName();
+    const auto run = runApp("LIRN_OFFLINE=1 LIRN_DUR=0.5 LIRN_W=64 LIRN_H=64 "
+                            "LIRN_AUDITION=\"$(printf '" +
+                            folder +
+                            "/Caf\\351.wav')\" "
+                            "LIRN_OUT=\"$(printf '" +
+                            folder + "/Caf\\351.mp4')\"");
+    EXPECT_EQ(run.status, 0) << run.lines.joinIntoString("\n");
+    EXPECT_EQ(run.lines, juce::StringArray("LIRN offline: wrote " + folder + "/Caf\\xe9.mp4"));
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat((dir + "/Caf\xe9.mp4").c_str(), &info), 0);
+}
+
 TEST(OfflineApp, AFilmDoesNotDependOnTheMachinesSpeed)
 {
     ScratchFolder scratch;

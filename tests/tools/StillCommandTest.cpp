@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,6 +106,47 @@ TEST(StillCommand, ExitStatuses)
     juce::String help;
     EXPECT_EQ(runStill("--help", 1, &help), 0);
     EXPECT_TRUE(help.startsWith("usage: lirn-still")) << help;
+    dir.deleteRecursively();
+}
+
+// A run that fails prints its one line and nothing else: the graphics library's own complaints
+// stay off the terminal. A size limit reached while the picture is written leaves nothing hidden
+// beside it; the signal then ends the run as usual, or, ignored, the write fails.
+TEST(StillCommand, FailuresSayOneLineAndLeaveNoHiddenFile)
+{
+    const auto dir = scratchFolder();
+    const auto out = dir.getChildFile("out.png");
+    struct Case
+    {
+        const char* shell;
+        int status;
+        const char* says; // the start of the one line on stderr; empty for a signal
+    };
+    const Case cases[] = {
+        { "LIBGL_DRIVERS_PATH=/nonexistent", 1, "lirn-still: headless OpenGL is not available" },
+        { "ulimit -f 20;", 128 + SIGXFSZ, "" },
+        { "trap '' XFSZ; ulimit -f 20;", 2, "lirn-still: out.png: file too large" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shell);
+        ASSERT_TRUE(out.replaceWithText("the last picture"));
+        const auto err = dir.getChildFile("err.txt");
+        const auto command = "cd " + dir.getFullPathName().quoted('\'') + " && " + c.shell + " " +
+                             LIRN_STILL_PATH +
+                             " --signal pink:-18 --tiles 1 --seconds 0.2 --out out.png 2>err.txt";
+        const int status = std::system(command.toRawUTF8());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+        const auto said = err.loadFileAsString();
+        // The shell may name the signal; the program itself says nothing more than its line.
+        if (*c.says != 0)
+        {
+            EXPECT_TRUE(said.startsWith(c.says)) << said;
+            EXPECT_EQ(juce::StringArray::fromLines(said.trimEnd()).size(), 1) << said;
+        }
+        EXPECT_EQ(out.loadFileAsString(), "the last picture");
+        EXPECT_EQ(dir.findChildFiles(juce::File::findFiles, false, ".out.png.*").size(), 0);
+    }
     dir.deleteRecursively();
 }
 
