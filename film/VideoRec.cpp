@@ -107,6 +107,10 @@ bool VideoRec::start(const char* path, int width, int height, double sampleRate,
         return false;
     error.clear();
     auto& d = *impl;
+    // A call of pushAudio that saw the last film still recording may not have left yet; the
+    // next one sees that no film records and touches nothing.
+    while (d.audioInside.load())
+        std::this_thread::yield();
     if (d.thread.joinable())
         d.thread.join();
 
@@ -132,9 +136,6 @@ bool VideoRec::start(const char* path, int width, int height, double sampleRate,
         const std::lock_guard<std::mutex> held(d.lock);
         d.videoQueue.clear();
     }
-    // A call of pushAudio that saw the last film still recording may not have left yet.
-    while (d.audioInside.load())
-        std::this_thread::yield();
     d.audio.reset(std::max(static_cast<size_t>(sampleRate * kAudioFifoSeconds),
                            kAudioFifoBlocks * static_cast<size_t>(d.audioBlockFrames.load())));
 

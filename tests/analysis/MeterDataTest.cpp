@@ -156,38 +156,40 @@ TEST(MeterData, QuantilesInterpolateAndGatesApply)
 // momentary values, the loudness range from the short-term ones.
 TEST(MeterData, GatedMeasuresAreWithinAHundredthOfThePassOverEveryValue)
 {
-    const auto power = [](float v) { return std::pow(10.0, v / 10.0); };
-    const auto rescanIntegrated = [&](const std::vector<float>& values)
+    // Every value so far and its power, as the audio gave them.
+    std::vector<float> values;
+    std::vector<double> powers;
+    const auto rescanIntegrated = [&]
     {
         double gateSum = 0.0;
         int64_t gateCount = 0;
-        for (float v : values)
-            if (v > -70.0f)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] > -70.0f)
             {
-                gateSum += power(v);
+                gateSum += powers[i];
                 ++gateCount;
             }
         const double mean = gateSum / static_cast<double>(gateCount);
         const double relativeGate = mean <= 1e-24 ? -130.0 : 10.0 * std::log10(mean) - 10.0;
         double sum = 0.0;
         int64_t n = 0;
-        for (float v : values)
-            if (v > -70.0f && v > relativeGate)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] > -70.0f && values[i] > relativeGate)
             {
-                sum += power(v);
+                sum += powers[i];
                 ++n;
             }
         return n == 0 ? -120.0 : 10.0 * std::log10(sum / static_cast<double>(n));
     };
-    const auto rescanRange = [&](const std::vector<float>& values)
+    const auto rescanRange = [&]
     {
         std::vector<float> kept;
         double sum = 0.0;
-        for (float v : values)
-            if (v > -70.0f)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] > -70.0f)
             {
-                kept.push_back(v);
-                sum += power(v);
+                kept.push_back(values[i]);
+                sum += powers[i];
             }
         const double relativeGate =
             10.0 * std::log10(sum / static_cast<double>(kept.size())) - 20.0;
@@ -209,7 +211,6 @@ TEST(MeterData, GatedMeasuresAreWithinAHundredthOfThePassOverEveryValue)
     };
     Frames f;
     juce::Random random(9);
-    std::vector<float> values;
     for (int i = 0; i < 20000; ++i)
     {
         // A steady level, quiet passages near the relative gate, repeats and silence.
@@ -220,16 +221,17 @@ TEST(MeterData, GatedMeasuresAreWithinAHundredthOfThePassOverEveryValue)
                                    : -75.0f + 10.0f * random.nextFloat();
         f.push(event(v, v));
         values.push_back(v);
+        powers.push_back(std::pow(10.0, v / 10.0));
         if (i % 7 == 0)
         {
             f.step(0.1);
             if (f.meters.gateCount > 0)
             {
-                ASSERT_NEAR(f.meters.integrated, rescanIntegrated(values), 0.01) << "event " << i;
+                ASSERT_NEAR(f.meters.integrated, rescanIntegrated(), 0.01) << "event " << i;
             }
             if (i % 10 == 0)
             {
-                ASSERT_NEAR(loudnessRangeNow(f.meters), rescanRange(values), 0.01) << "event " << i;
+                ASSERT_NEAR(loudnessRangeNow(f.meters), rescanRange(), 0.01) << "event " << i;
             }
         }
     }
