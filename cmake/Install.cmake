@@ -50,6 +50,12 @@ foreach(file IN LISTS compressed)
 endforeach()
 add_custom_target(lirn_dist ALL DEPENDS ${dist_outputs})
 
+# What is installed binds every symbol at load and keeps its relocations read-only, as Debian
+# links its packages.
+foreach(target IN ITEMS lirn-analyze lirn-still lirn-render LIRN_Standalone LIRN_VST3 LIRN_LV2)
+    target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+endforeach()
+
 install(TARGETS lirn-analyze lirn-still lirn-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 # The application's command in lower case, as Linux users type it; the build keeps its LIRN.
 install(PROGRAMS "$<TARGET_FILE:LIRN_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME lirn)
