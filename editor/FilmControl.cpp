@@ -107,10 +107,10 @@ void FilmControl::reportFilm(const lirnfilm::FilmResult& result)
     if (! result.error.empty())
     {
         // The recorder has removed what it could not finish; nothing here is ours to delete.
-        bar.flash("film failed: " + juce::String::fromUTF8(result.error.c_str()), 7.0);
+        bar.flash("film failed: " + lirn::outsideText(result.error.c_str()), 7.0);
         return;
     }
-    const juce::File file(juce::String::fromUTF8(result.path.c_str()));
+    const juce::File file(lirn::outsideText(result.path.c_str()));
     if (! file.existsAsFile() || file.getSize() <= 1000)
     {
         bar.flash("film failed, nothing was recorded", 5.0);

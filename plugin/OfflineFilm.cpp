@@ -107,7 +107,7 @@ bool OfflineFilm::open(int width, int height)
                          mp4, lirnfilm::QueueMode::waiting, true))
     {
         end(recorder.error.empty() ? juce::String("the video encoder refused to start")
-                                   : juce::String::fromUTF8(recorder.error.c_str()));
+                                   : outsideText(recorder.error.c_str()));
         return false;
     }
     started = true;
@@ -152,7 +152,7 @@ void OfflineFilm::cannotDraw(const juce::String& why)
 void OfflineFilm::collect()
 {
     if (const auto result = recorder.takeFinished())
-        end(juce::String::fromUTF8(result->error.c_str()));
+        end(outsideText(result->error.c_str()));
 }
 
 void OfflineFilm::end(const juce::String& error)

@@ -1,5 +1,7 @@
 #include "FontFallback.h"
 
+#include "OutsideText.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <map>
@@ -42,7 +44,7 @@ juce::String familyWith(FcChar32 c)
         if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
             FcCharSetHasChar(has, c) &&
             FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
-            return juce::String::fromUTF8(reinterpret_cast<const char*>(family));
+            return outsideText(reinterpret_cast<const char*>(family));
     }
     return {};
 }
