@@ -13,8 +13,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -57,7 +60,10 @@ int main(int argc, char* argv[])
     if (const auto why = lirn::tools::whyNotReplaceable(out, input); why.isNotEmpty())
         return complain(kExitBadInput, o.out + ": " + why);
     const auto dir = o.dir.isNotEmpty() ? lirn::fileFromArgument(o.dir) : juce::File();
-    if (o.every > 0 && (! dir.createDirectory() || ! dir.hasWriteAccess()))
+    // The folder by the bytes it was given, which JUCE's own calls would take for UTF-8.
+    const auto dirPath = lirn::systemPath(dir);
+    if (o.every > 0 && ((::mkdir(dirPath.c_str(), 0777) != 0 && errno != EEXIST) ||
+                        ::access(dirPath.c_str(), W_OK) != 0))
         return complain(kExitBadInput, o.dir + ": cannot create or write the folder");
 
     const double rate = source->sampleRate();
