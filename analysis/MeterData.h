@@ -68,6 +68,9 @@ struct MeterData
     // The analyzer's resets seen so far, and whether one this record asked for is still to come.
     uint32_t resetsSeen = 0;
     bool awaitingReset = false;
+    /** The analyzer's resets applied when this record asked for one: the one it waits for is
+        a later one, never an earlier one it had not seen yet. */
+    uint32_t resetsBeforeRequest = 0;
 
     MeterData() { history.reserve(kHistoryLength); }
 

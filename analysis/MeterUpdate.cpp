@@ -105,7 +105,9 @@ void drainHistory(MeterData& m, Analyzer& analyzer)
         m.resetsSeen = applied;
         r = analyzer.histResetMark.load(std::memory_order_relaxed);
         w = analyzer.histWrite.load(std::memory_order_acquire);
-        if (m.awaitingReset)
+        // Only a reset applied after the request is the one asked for: an earlier one may
+        // still be unseen when the request is made.
+        if (m.awaitingReset && static_cast<int32_t>(applied - m.resetsBeforeRequest) > 0)
         {
             m.awaitingReset = false;
             m.reset();
@@ -179,6 +181,8 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     {
         m.reset();
         m.awaitingReset = true;
+        // Read before the request is made, so that the reset that answers it comes after.
+        m.resetsBeforeRequest = analyzer.resetsApplied.load(std::memory_order_acquire);
         analyzer.resetRequest.store(true);
     }
     const auto d = static_cast<float>(dt);

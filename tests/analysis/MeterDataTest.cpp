@@ -321,4 +321,15 @@ TEST(MeterData, ResetsOfBothSidesAndOfTheAnalyzerAlone)
     EXPECT_TRUE(f.meters.history.empty());
     EXPECT_EQ(f.meters.eventsTaken, 0);
     EXPECT_EQ(f.meters.elapsed, 0.1);
+
+    // A second meter reset asked for after the analyzer applied the first, but before this
+    // record saw it: only what follows the second counts.
+    f.step(0.1);
+    f.analyzer->process(s.L.data(), s.R.data(), 4800 * 5); // applies the first
+    f.resetRequest.store(true);
+    f.step(0.1);
+    f.analyzer->process(s.L.data(), s.R.data(), 4800 * 3); // applies the second
+    f.step(0.1);
+    EXPECT_EQ(f.meters.eventsTaken, 3);
+    EXPECT_EQ(f.meters.history.size(), 3u);
 }
