@@ -225,7 +225,7 @@ void MBase::beginMeter(Ctx& ctx)
 
 RGB barColour(const Palette& p, float t)
 {
-    const RGB c = readingColour(p, t);
+    const RGB c = calmed(withSaturation(colourAt(p, t), kBarSaturation));
     const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
     const float k = luma > kBarLuma ? kBarLuma / luma : 1.0f;
     return { k * c.r, k * c.g, k * c.b };

@@ -22,9 +22,11 @@ constexpr float kPlainZeroPx = 15.0f;
 /** A meter text size: size, but at least the frame's minimum caption (minCaptionPx). */
 float captionPx(const Ctx& ctx, float size);
 
-/** A palette colour for a filled bar: its hue kept, its luminance at most kBarLuma, so pale
-    palettes do not glow to flat white and a light hold mark still shows on it. */
-constexpr float kBarLuma = 0.5f;
+/** A palette colour for a filled bar: its hue kept, saturated to at least kBarSaturation and its
+    luminance at most kBarLuma, so pale palettes do not wash to white under the glow and a light
+    hold mark still shows on it; calmed as a reading is. */
+constexpr float kBarLuma = 0.4f;
+constexpr float kBarSaturation = 0.35f;
 RGB barColour(const Palette& p, float t);
 
 /** A loudness target: integrated level and true-peak ceiling; lufs 0 means none. */

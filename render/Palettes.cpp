@@ -77,7 +77,20 @@ bool readsAsAlarm(RGB c)
 
 RGB readingColour(const Palette& p, float t)
 {
-    const RGB c = colourAt(p, t);
+    return calmed(colourAt(p, t));
+}
+
+RGB withSaturation(RGB c, float atLeast)
+{
+    Hsv hsv = toHsv(c);
+    if (hsv.s < kGreySaturation || hsv.s >= atLeast)
+        return c;
+    hsv.s = atLeast;
+    return fromHsv(hsv);
+}
+
+RGB calmed(RGB c)
+{
     if (! readsAsAlarm(c))
         return c;
     // Mixing toward white by f leaves saturation (hi - lo)(1 - f) / (hi + (1 - hi) f).

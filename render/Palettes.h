@@ -58,9 +58,16 @@ inline RGB colourAt(const Palette& p, float t)
     hue. Ruby's and cinder's own reds and oranges do. */
 bool readsAsAlarm(RGB c);
 
-/** The colour at t for a normal reading: colourAt, paled toward white where it could pass for an
-    alarm until it no longer can, so in every palette only an alarm is red. */
+/** A colour paled toward white, where it could pass for an alarm, until it no longer can. */
+RGB calmed(RGB c);
+
+/** The colour at t for a normal reading: colourAt, calmed, so in every palette only an alarm is
+    red. */
 RGB readingColour(const Palette& p, float t);
+
+/** A colour with at least the given saturation, its hue and value kept; a grey, which has no
+    hue to keep, stays grey. */
+RGB withSaturation(RGB c, float atLeast);
 
 /** The colours of the left and right channels in a palette. */
 struct ChannelColours

@@ -88,7 +88,7 @@ TEST(LevelMeter, BarsHoldsClipLampsAndOversFollowTheReadings)
     const int rmsBody = brightness(pixelAt(d.frame, (int)cl, (int)g.y(-18) + 10));
     const int peakBody = brightness(pixelAt(d.frame, (int)cl, (int)g.y(-12)));
     const int above = brightness(pixelAt(d.frame, (int)cl, (int)g.y(-3)));
-    EXPECT_GT(rmsBody, 200);
+    EXPECT_GT(rmsBody, 150) << "a bar at most kBarLuma bright";
     EXPECT_GT(peakBody, above + 10) << "the peak body is drawn between the RMS and the peak";
     EXPECT_LT(peakBody, rmsBody);
     EXPECT_LT(above, 60);

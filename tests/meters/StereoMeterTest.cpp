@@ -179,14 +179,17 @@ TEST(StereoWidthMeter, FullBarsKeepThePalettesColourUnderTheGlow)
             lirntest::drawMeter(meter, md, 0, 0, w, h, features.get(), paletteAt(index), 1.05f);
         ASSERT_EQ(drawn.glError, 0u);
         // Down the middle of the bars, where every band's bar is full.
-        int white = 0, lit = 0;
+        int white = 0, lit = 0, pale = 0;
         for (int y = 0; y < static_cast<int>(h); ++y)
         {
             const auto px = lirntest::pixelAt(drawn.frame, static_cast<int>(0.7f * w), y);
-            white += std::min({ px.r, px.g, px.b }) >= 250 ? 1 : 0;
+            const int lo = std::min({ px.r, px.g, px.b });
+            white += lo >= 250 ? 1 : 0;
             lit += std::max({ px.r, px.g, px.b }) >= 60 ? 1 : 0;
+            pale += lo >= 150 ? 1 : 0;
         }
         EXPECT_GT(lit, 40) << "the bars are drawn";
         EXPECT_EQ(white, 0) << "rows glowing pure white";
+        EXPECT_LT(pale, lit / 10) << "rows washed toward white";
     }
 }
