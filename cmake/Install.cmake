@@ -34,7 +34,8 @@ endforeach()
 
 # Manual pages and the changelog carry the project's version, and are compressed as Debian
 # installs them (gzip -n: no name or time inside, the same bytes every build).
-string(TIMESTAMP LIRN_BUILD_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# The day of the build dates its entry (at midnight: a configure later that day changes nothing).
+string(TIMESTAMP LIRN_BUILD_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 configure_file("${LIRN_DIST_DIR}/changelog.in" "${LIRN_DIST_OUT}/changelog" @ONLY)
 configure_file("${LIRN_DIST_DIR}/copyright.in" "${LIRN_DIST_OUT}/copyright" @ONLY)
 set(compressed "${LIRN_DIST_OUT}/changelog")

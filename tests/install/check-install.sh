@@ -80,6 +80,10 @@ json="$("$root/bin/lirn-analyze" --json "$scratch/tone.wav")" || fail "lirn-anal
 lufs="$(sed -n 's/.*"integrated_lufs": *\([-0-9.]*\).*/\1/p' <<<"$json")"
 awk -v l="${lufs:-0}" 'BEGIN { exit !(l > -20.1 && l < -19.9) }' ||
     fail "installed lirn-analyze measured ${lufs:-nothing} LUFS, not -20: $json"
+for key in $(grep -oE '"[a-z_]+":' <<<"$json" | tr -d '":'); do
+    zgrep -qw -- "$key" "$root/share/man/man1/lirn-analyze.1.gz" ||
+        fail "lirn-analyze's manual page does not name the JSON key $key"
+done
 
 if ((failures)); then
     echo "$failures install check(s) failed" >&2
