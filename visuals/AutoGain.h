@@ -35,4 +35,21 @@ inline float largestMagnitude(const float* samples, int n)
     return p;
 }
 
+/** The root mean square of n samples; 0 when n is 0. */
+inline float rootMeanSquare(const float* samples, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return n > 0 ? static_cast<float>(std::sqrt(sum / n)) : 0.0f;
+}
+
+/** The factor that brings a figure's point at distance r (in units of its reach) to tanh(r):
+    a figure scaled by its RMS fills its tile with its body, while its peaks ease toward the
+    edge instead of leaving it. */
+inline float softReach(float r)
+{
+    return r > 1e-6f ? std::tanh(r) / r : 1.0f;
+}
+
 } // namespace lirn

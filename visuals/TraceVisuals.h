@@ -77,6 +77,7 @@ public:
     void draw(Ctx& ctx) override;
 
     float gain = 2.0f;
+    InkMap ink;
 };
 
 /** A harmonograph figure. */

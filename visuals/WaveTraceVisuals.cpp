@@ -57,27 +57,31 @@ void V_Scope::draw(Ctx& ctx)
 
 void V_Stereo::draw(Ctx& ctx)
 {
-    // A full mono peak reaches 0.6 * sqrt 2 of the radius; the slow rise keeps it from pumping.
-    static constexpr AutoGain kGain { 0.6f, 0.6f, 8.0f, 0.02f, 0.4f };
+    // The louder channel's RMS reaches 0.9 of the reach. The gain follows both ways at one slow
+    // rate, so a kick does not shrink the cloud: the soft reach keeps the peaks inside.
+    static constexpr AutoGain kGain { 0.9f, 0.5f, 30.0f, 0.003f, 1.0f };
     constexpr int kFirst = Features::kLongSize - 3000, kDots = 3000;
     Gfx& g = ctx.gfx;
     const Features& f = *ctx.features;
     setAdditive(g, true);
 
-    kGain.follow(gain,
-                 std::max(largestMagnitude(f.longL + kFirst, kDots),
-                          largestMagnitude(f.longR + kFirst, kDots)),
-                 ctx.dt);
+    smoothToward(gain,
+                 kGain.target(std::max(rootMeanSquare(f.longL + kFirst, kDots),
+                                       rootMeanSquare(f.longR + kFirst, kDots))),
+                 kGain.rate, ctx.dt);
+    // Side across the tile's width and mid up its height, so a tall tile's mid fills it.
     const auto [cx, cy, m] = tileCentre(ctx);
-    const float reach = 0.46f * m, k = 0.7071f * gain;
+    const float reachX = 0.46f * ctx.w, reachY = 0.46f * ctx.h, k = 0.7071f * gain;
+    const float size = std::max(ctx.ui, 1.0f);
     for (int i = 0; i < kDots; ++i)
     {
         const float L = f.longL[kFirst + i], R = f.longR[kFirst + i];
         const float side = (L - R) * k, mid = (L + R) * k;
-        const float a = std::sqrt(side * side + mid * mid);
+        const float s = softReach(std::sqrt(side * side + mid * mid));
+        const float a = std::sqrt(side * side + mid * mid) * s;
         const float age = static_cast<float>(i) / kDots;
-        g.dot(cx + side * reach, cy - mid * reach, 1.0f + 0.6f * a,
-              colour(ctx, std::clamp(1.3f * a, 0.0f, 1.0f)), 0.8f * age * age);
+        g.dot(cx + side * s * reachX, cy - mid * s * reachY, (0.8f + 0.8f * a) * size,
+              colour(ctx, a), 0.5f * age * age + 0.05f);
     }
 }
 
@@ -120,8 +124,11 @@ void V_Ring::draw(Ctx& ctx)
 
 void V_Glyph::draw(Ctx& ctx)
 {
-    static constexpr AutoGain kGain { 0.6f, 0.8f, 8.0f, 0.02f, 0.5f };
-    constexpr int kNow = 548, kPoints = 1500;
+    // The RMS of the window reaches 0.9 of the reach, followed both ways at one slow rate; its
+    // peaks ease toward the edge.
+    static constexpr AutoGain kGain { 0.9f, 0.5f, 30.0f, 0.003f, 1.0f };
+    // The newest samples of the long channel buffers, as mono: a bass note's few turns.
+    constexpr int kPoints = 3000, kNow = Features::kLongSize - kPoints;
     Gfx& g = ctx.gfx;
     const Features& f = *ctx.features;
     setAdditive(g, true);
@@ -131,20 +138,30 @@ void V_Glyph::draw(Ctx& ctx)
         static_cast<int>(std::max_element(f.bandSlow, f.bandSlow + Features::kBands) - f.bandSlow);
     const double quarter = f.sampleRate / (4.0 * std::max(static_cast<double>(f.bandHz[k]), 1.0));
     const int tau = static_cast<int>(std::clamp(quarter, 2.0, 400.0));
+    auto mono = [&f](int i) { return 0.5f * (f.longL[i] + f.longR[i]); };
 
-    kGain.follow(gain, largestMagnitude(f.waveMono + kNow - tau, kPoints), ctx.dt);
+    float sum = 0.0f;
+    for (int i = kNow - tau; i < Features::kLongSize; ++i)
+        sum += mono(i) * mono(i);
+    smoothToward(gain, kGain.target(std::sqrt(sum / static_cast<float>(kPoints + tau))), kGain.rate,
+                 ctx.dt);
     const float th = ctx.angle(0.1), c = std::cos(th), s = std::sin(th);
     const auto [cx, cy, m] = tileCentre(ctx);
-    const float R = 0.42f * m;
+    // The figure turns inside an ellipse of the tile's shape, so a tall tile is filled too.
+    const float reachX = 0.46f * ctx.w, reachY = 0.46f * ctx.h;
+    const float width = 1.3f * ctx.lineWeight;
     clearLine();
     for (int j = 0; j < kPoints; ++j)
     {
-        const float a = gain * f.waveMono[kNow + j], b = gain * f.waveMono[kNow + j - tau];
-        add(cx + (b * c - a * s) * R, cy + (b * s + a * c) * R);
+        const float a = gain * mono(kNow + j), b = gain * mono(kNow + j - tau);
+        const float r = softReach(std::sqrt(a * a + b * b));
+        add(cx + (b * c - a * s) * r * reachX, cy + (b * s + a * c) * r * reachY);
         const float u = static_cast<float>(j) / kPoints;
-        addC(colour(ctx, u), 0.5f * u * u + 0.05f);
+        addC(colour(ctx, u), 0.6f * u * u + 0.15f);
     }
-    stroke(g, ctx.lineWeight, false);
+    // Where the loops cross over and over, the additive line would add up to white.
+    thinCrowded(ink, ctx, 1, width, false);
+    stroke(g, width, false);
 }
 
 } // namespace lirn

@@ -123,8 +123,8 @@ TEST_F(LandscapeTrace, SilenceRaisesTheAutomaticGains)
     for (Content* v : std::initializer_list<Content*> { &tide, &scatter, &glyph })
         run.frames(*v, 1500, 1.0f / 60);
     EXPECT_NEAR(tide.gain, 8.0f, 1e-3f);
-    EXPECT_NEAR(scatter.gain, 8.0f, 1e-3f);
-    EXPECT_NEAR(glyph.gain, 8.0f, 1e-3f);
+    EXPECT_NEAR(scatter.gain, 30.0f, 1e-3f);
+    EXPECT_NEAR(glyph.gain, 30.0f, 1e-3f);
 }
 
 TEST_F(LandscapeTrace, LoomStringsSettleApartInSilence)

@@ -67,17 +67,18 @@ TEST(StereoTrace, ScatterPutsLeftRightMonoAndAntiPhaseOnTheirAxes)
         V_Stereo scatter;
         const Gfx& g = run.frame(scatter, 1.0f / 60);
         ASSERT_EQ(vertexCount(g), 3000u * 6);
-        const float n = std::hypot(c.across, c.up);
+        // Side spans the tile's width and mid its height.
+        const float across = c.across * run.w, up = c.up * run.h, n = std::hypot(across, up);
         float spread = 0.0f;
         for (size_t dot = 0; dot < 3000; ++dot)
         {
             // A dot is a quad: its centre is halfway between two opposite corners.
             const auto a = vertexAt(g, 6 * dot), b = vertexAt(g, 6 * dot + 2);
             const float dx = 0.5f * (a.x + b.x) - run.cx(), dy = run.cy() - 0.5f * (a.y + b.y);
-            EXPECT_NEAR((dx * c.up - dy * c.across) / n, 0.0f, 0.01f) << "off its line";
-            spread = std::max(spread, std::fabs((dx * c.across + dy * c.up) / n));
+            EXPECT_NEAR((dx * up - dy * across) / n, 0.0f, 0.01f) << "off its line";
+            spread = std::max(spread, std::fabs((dx * across + dy * up) / n));
         }
-        EXPECT_GT(spread, 0.2f * run.h) << "along its line";
+        EXPECT_GT(spread, 0.3f * run.h) << "along its line, most of the way to the edge";
     }
 }
 
