@@ -16,6 +16,9 @@ namespace
 constexpr float kPi = 3.14159265f;
 // Topo's cells narrower than this crowd its five levels' lines.
 constexpr float kOpenCellPx = 6.0f;
+// Topo's map spans these heights, a little beyond its lowest and highest level; a map whose
+// values span less than kFlatMap is left as it is.
+constexpr float kLowestLevel = 0.1f, kHighestLevel = 0.86f, kFlatMap = 0.05f;
 
 float fraction(int i, int n)
 {
@@ -185,14 +188,40 @@ void V_Contour::draw(Ctx& ctx)
         sum[static_cast<size_t>(i)] += bandAt(ctx.features->bandLevel, fraction(i, 55));
     if (++frames == kFramesPerRow)
     {
+        // Smoothed across the bands (1 4 6 4 1), the edges held, as a row enters.
         auto& row = rows.pushBack();
-        for (size_t i = 0; i < 56; ++i)
-            row[i] = sum[i] / kFramesPerRow;
+        for (int i = 0; i < 56; ++i)
+        {
+            auto at = [this](int k)
+            { return sum[static_cast<size_t>(std::clamp(k, 0, 55))] / kFramesPerRow; };
+            row[static_cast<size_t>(i)] =
+                (at(i - 2) + 4 * at(i - 1) + 6 * at(i) + 4 * at(i + 1) + at(i + 2)) / 16;
+        }
         sum.fill(0.0f);
         frames = 0;
     }
     if (rows.size() < 2)
         return;
+    const int N = rows.size();
+    float lo = 1.0f, hi = 0.0f;
+    for (int j = 0; j < N; ++j)
+    {
+        const auto &before = rows[std::max(j - 1, 0)], &now = rows[j],
+                   &after = rows[std::min(j + 1, N - 1)];
+        for (size_t i = 0; i < 56; ++i)
+        {
+            float& v = field[static_cast<size_t>(j)][i];
+            v = 0.25f * before[i] + 0.5f * now[i] + 0.25f * after[i];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    // The levels are heights within the map's own range, so a quiet or a dense spectrum still
+    // draws all five; a nearly flat map (silence) keeps its values.
+    if (hi - lo > kFlatMap)
+        for (int j = 0; j < N; ++j)
+            for (float& v : field[static_cast<size_t>(j)])
+                v = kLowestLevel + (v - lo) / (hi - lo) * (kHighestLevel - kLowestLevel);
     for (float level : { 0.18f, 0.32f, 0.47f, 0.62f, 0.78f })
         drawLevel(ctx, level);
 }
@@ -220,7 +249,8 @@ void V_Contour::drawLevel(Ctx& ctx, float level)
 
     for (int j = 0; j + 1 < N; ++j)
     {
-        const auto &older = rows[j], &newer = rows[j + 1];
+        const auto &older = field[static_cast<size_t>(j)],
+                   &newer = field[static_cast<size_t>(j + 1)];
         const float y0 = rowY(j), y1 = rowY(j + 1);
         for (size_t i = 0; i < 55; ++i)
         {

@@ -49,6 +49,9 @@ public:
     static constexpr int kFramesPerRow = 7;
     std::array<float, 56> sum {};
     int frames = 0;
+    // The rows as drawn: each smoothed with its neighbours in time, so the contours close into
+    // hills and valleys instead of running as stripes along single bands or single rows.
+    std::array<std::array<float, 56>, 36> field {};
 
 private:
     void drawLevel(Ctx& ctx, float level);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lirn;
@@ -80,6 +81,35 @@ TEST_F(LandscapeTrace, SpeedZeroFreezesThePicture)
         run.frames(*v, 240, 1.0f / 60);
         const std::vector<float> first = run.frame(*v, 0.0f).vertices;
         EXPECT_EQ(run.frame(*v, 0.0f).vertices, first);
+    }
+}
+
+TEST_F(LandscapeTrace, TopoDrawsEveryLevelWhetherTheSpectrumIsQuietOrLoud)
+{
+    // One broad hill of the spectrum, at a low and at a high overall level.
+    for (float height : { 0.15f, 0.9f })
+    {
+        SCOPED_TRACE(height);
+        VisualHarness run;
+        for (int k = 0; k < Features::kBands; ++k)
+        {
+            const float d = (static_cast<float>(k) - 48.0f) / 20.0f;
+            run.features.bandLevel[k] = height * std::exp(-d * d);
+        }
+        V_Contour topo;
+        run.frames(topo, 4 * V_Contour::kFramesPerRow - 1, 1.0f / 60);
+        const Gfx& g = run.frame(topo, 1.0f / 60);
+        // Each level has its own colour: count the distinct ones among the lines.
+        std::vector<lirntest::Vertex> levels;
+        for (size_t i = 0; i < lirntest::vertexCount(g); ++i)
+        {
+            const auto v = lirntest::vertexAt(g, i);
+            auto same = [&v](const lirntest::Vertex& q)
+            { return std::fabs(q.r - v.r) + std::fabs(q.g - v.g) + std::fabs(q.b - v.b) < 1e-3f; };
+            if (std::none_of(levels.begin(), levels.end(), same))
+                levels.push_back(v);
+        }
+        EXPECT_EQ(levels.size(), 5u) << "contour levels drawn";
     }
 }
 
