@@ -77,11 +77,10 @@ void V_Stereo::draw(Ctx& ctx)
     {
         const float L = f.longL[kFirst + i], R = f.longR[kFirst + i];
         const float side = (L - R) * k, mid = (L + R) * k;
-        const float s = softReach(std::sqrt(side * side + mid * mid));
-        const float a = std::sqrt(side * side + mid * mid) * s;
+        const float r = std::sqrt(side * side + mid * mid), s = softReach(r), a = r * s;
         const float age = static_cast<float>(i) / kDots;
         g.dot(cx + side * s * reachX, cy - mid * s * reachY, (0.8f + 0.8f * a) * size,
-              colour(ctx, a), 0.5f * age * age + 0.05f);
+              colour(ctx, a), 0.35f * age * age + 0.04f);
     }
 }
 
