@@ -50,6 +50,14 @@ void V_Helix::draw(Ctx& ctx)
     }
 }
 
+float spiralRadius(float r)
+{
+    // Past the knee the swell eases toward the tile's edge: a loud outer arm bulges without
+    // being cut at the sides of a tall tile.
+    constexpr float kKnee = 0.4f, kRoom = 0.09f;
+    return r <= kKnee ? r : kKnee + kRoom * std::tanh((r - kKnee) / kRoom);
+}
+
 void V_Spiral::draw(Ctx& ctx)
 {
     Gfx& g = ctx.gfx;
@@ -61,7 +69,7 @@ void V_Spiral::draw(Ctx& ctx)
         const float s = static_cast<float>(i) / 719.0f;
         const float b = bandAt(ctx.features->bandLevel, s);
         const float a = kTwoPi * 5.5f * s + ctx.angle(0.35);
-        const float r = (0.03f + 0.43f * s) * m * (1.0f + 0.32f * b);
+        const float r = spiralRadius((0.03f + 0.43f * s) * (1.0f + 0.32f * b)) * m;
         add(cx + r * std::cos(a), cy + r * std::sin(a));
         addC(colour(ctx, s), 0.7f * b + 0.2f);
     }

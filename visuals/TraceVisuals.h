@@ -39,6 +39,10 @@ public:
     void draw(Ctx& ctx) override;
 };
 
+/** The spiral's radius as a share of the tile's shorter side for a swollen radius r: r itself
+    up to 0.4, then eased so it never reaches 0.49. */
+float spiralRadius(float r);
+
 /** The spectrum wound into a spiral. */
 class V_Spiral final : public VBase
 {

@@ -5,6 +5,7 @@
 #include "BandSampling.h"
 #include "History.h"
 #include "Projection.h"
+#include "TraceVisuals.h"
 #include "VisualBase.h"
 
 #include <gtest/gtest.h>
@@ -142,5 +143,18 @@ TEST(PaletteColours, AlarmsStandApartInEveryPalette)
         EXPECT_GT(apart(alarm, colourAt(p, 0.9f)), 0.3f);
         EXPECT_GT(apart(alarm, colourAt(p, 0.95f)), 0.3f);
         EXPECT_GT(apart(alarm, colourAt(p, 0.55f)), 0.2f);
+    }
+}
+
+TEST(SpiralRadius, KeepsTheInnerArmsAndEasesTheOuterOnesInsideTheTile)
+{
+    EXPECT_FLOAT_EQ(spiralRadius(0.2f), 0.2f);
+    EXPECT_FLOAT_EQ(spiralRadius(0.4f), 0.4f);
+    float previous = 0.4f;
+    for (float r = 0.41f; r <= 0.46f * 1.32f; r += 0.01f)
+    {
+        EXPECT_GT(spiralRadius(r), previous) << r;
+        EXPECT_LT(spiralRadius(r), 0.49f) << r;
+        previous = spiralRadius(r);
     }
 }
