@@ -114,9 +114,10 @@ void V_River::draw(Ctx& ctx)
         add(ctx.x + ctx.w * static_cast<float>(k) / 60.0f, yOf(T));
     strokeOne(g, colour(ctx, 0.85f), 0.35f, lw, false);
 
-    // The target's label: right-aligned beside its line, above or below it.
+    // The target's label: right-aligned beside its line, above or below it, and clear of the
+    // head dot (at most 9 ui across) at the line's right end.
     std::snprintf(label, sizeof(label), "%s  %.0f", row.name, static_cast<double>(T));
-    const float labelRight = ctx.x + ctx.w - 10.0f * ui,
+    const float labelRight = ctx.x + ctx.w - 23.0f * ui,
                 labelLeft = labelRight - captionWidth(ctx, label);
     const float above = yOf(T) - 5.0f * ui - captionSize(ctx), below = yOf(T) + 5.0f * ui;
 

@@ -155,7 +155,9 @@ void V_Trail::draw(Ctx& ctx)
 
     // %g: the club ceiling of -0.3 must not print as "-0".
     std::snprintf(label, sizeof(label), "%g CEILING", static_cast<double>(c));
-    const float room = ctx.x + ctx.w - (Rx + 6.0f * ui) - 4.0f * ui;
+    // The captions keep clear of the head dot, whose glow reaches 12 ui at full level.
+    const float clear = 14.0f * ui;
+    const float room = ctx.x + ctx.w - (Rx + clear) - 4.0f * ui;
     const float fit = std::min(captionFit(ctx, label, room), captionFit(ctx, "0 dBTP", room));
     const char* const captions[2] = { "0 dBTP", label };
     const bool beside = fit >= std::max(0.75f, captionFloor(ctx));
@@ -168,16 +170,16 @@ void V_Trail::draw(Ctx& ctx)
         const float top = i == 0 ? lineY - 2.0f * ui - size : lineY + 2.0f * ui;
         // Beside the line's end while they stay legible there; over the history, in narrow tiles.
         if (beside)
-            caption(ctx, captions[i], Rx + 6.0f * ui, top, 0.35f, 0, fit);
+            caption(ctx, captions[i], Rx + clear, top, 0.35f, 0, fit);
         else
         {
             // On a plate of the background so the trace never crosses it.
             const float width = captionWidth(ctx, captions[i]);
             setAdditive(g, false);
-            g.rect(Rx - width - 2.0f * ui, top - ui, width + 4.0f * ui, size + 2.0f * ui,
+            g.rect(Rx - clear - width - 2.0f * ui, top - ui, width + 4.0f * ui, size + 2.0f * ui,
                    ctx.palette->bg, 0.9f);
             setAdditive(g, true);
-            caption(ctx, captions[i], Rx, top, 0.35f, 2);
+            caption(ctx, captions[i], Rx - clear, top, 0.35f, 2);
         }
     }
 
