@@ -144,7 +144,11 @@ bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::Stri
         return false;
     }
     const int64_t first = samplesAt(settings.start - kPrerollSeconds, sr, length);
-    const int64_t last = samplesAt(settings.start + settings.dur, sr, length);
+    const int64_t begin = samplesAt(settings.start, sr, length);
+    const int endFrame = settings.endFrame > 0 ? settings.endFrame : settings.totalFrames;
+    // A part's frames never read past their end: the rest of the range stays on disk.
+    const int64_t last = std::min(samplesAt(settings.start + settings.dur, sr, length),
+                                  begin + offlineFrameStart(endFrame, sr, settings.fps));
     const int64_t count = std::max<int64_t>(0, last - first);
     const bool stereo = reader->numChannels > 1;
     try
@@ -171,9 +175,10 @@ bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::Stri
     job.bpm = settings.bpm;
     job.beat0 = settings.beat0;
     job.fps = settings.fps;
-    job.preroll =
-        static_cast<int>(std::max<int64_t>(0, samplesAt(settings.start, sr, length) - first));
+    job.preroll = static_cast<int>(std::max<int64_t>(0, begin - first));
     job.totalFrames = settings.totalFrames;
+    job.firstFrame = settings.firstFrame;
+    job.endFrame = endFrame;
     job.width = settings.width;
     job.height = settings.height;
     job.filmFormat = settings.filmFormat;

@@ -30,6 +30,9 @@ struct OfflineSettings
     juce::String input, out;
     double start = 0.0, dur = 15.0, bpm = 0.0, beat0 = 0.0;
     int fps = 30, filmFormat = 1, width = 1080, height = 1920, totalFrames = 450;
+    /** The frames filmed, [firstFrame, endFrame): a part of the film, or (endFrame 0) all of
+        it. The frames before it are run for their state alone. */
+    int firstFrame = 0, endFrame = 0;
 };
 
 /** An offline film's audio and settings; its frames are rendered one per render callback. */
@@ -39,6 +42,8 @@ struct OfflineJob
     std::vector<float> audioL, audioR;
     double sampleRate = 48000.0, bpm = 0.0, beat0 = 0.0;
     int fps = 30, preroll = 0, totalFrames = 0, width = 0, height = 0, filmFormat = 1;
+    /** The frames filmed, [firstFrame, endFrame) of totalFrames. */
+    int firstFrame = 0, endFrame = 0;
     /** The next sample handed to the analysis. */
     int64_t feedPos = 0;
     juce::String outPath;
@@ -58,7 +63,8 @@ bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& setting
 OfflineRequest
 offlineRequestFromVariables(const std::function<std::optional<juce::String>(const char*)>& value);
 
-/** Decodes the range with one second of pre-roll before it (when the file has it) into `job`,
+/** Decodes the range with one second of pre-roll before it (when the file has it), up to the end
+    of the frames filmed, into `job`,
     false with `error` set when the file cannot be read or the memory cannot be had. */
 bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::String& error);
 

@@ -1,12 +1,15 @@
 // lirn-render on a minute of music-like audio: a 1080 x 1920 film at 30 frames/s of "3 x 3"
 // with nine contents, its speed as times real time, frames written against frames rendered and
-// its peak memory; and, in the same run, FFmpeg's showcqt filter filming the same audio at the
+// its peak memory, made as it chooses (parts side by side) and in one process; its parts one
+// after another, as machines of a farm would make them, and the cost of a lead-in frame against
+// a drawn one; and, in the same run, FFmpeg's showcqt filter filming the same audio at the
 // same size with x264 at the veryfast preset; then its contact sheets of the same audio, every
 // factory preset at one moment and one look at twelve moments. Prints; judges nothing.
 #include "BenchMusic.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -109,10 +112,19 @@ int main(int argc, char** argv)
     if (! writeMusic(music, seconds))
         return 1;
 
-    const auto lirn = run({ LIRN_RENDER_PATH, "--input", music.getFullPathName(), "--out",
-                            ours.getFullPathName(), "--dur", juce::String(seconds), "--fps",
-                            juce::String(kFps), "--film", "1", "--tiles", kTiles },
-                          true);
+    const juce::StringArray job { LIRN_RENDER_PATH,       "--input", music.getFullPathName(),
+                                  "--dur",                juce::String(seconds),
+                                  "--fps",                juce::String(kFps),
+                                  "--film",               "1",
+                                  "--tiles",              kTiles };
+    const auto film = [&](const juce::StringArray& more)
+    {
+        auto args = job;
+        args.addArray(more);
+        return run(args, true);
+    };
+    const auto lirn = film({ "--out", ours.getFullPathName() });
+    const auto single = film({ "--jobs", "1", "--out", ours.getFullPathName() });
     const auto size = juce::String(kWidth) + "x" + juce::String(kHeight);
     const auto cqt =
         run({ "ffmpeg",
@@ -150,6 +162,40 @@ int main(int argc, char** argv)
                 cqt.status, cqt.seconds, seconds / cqt.seconds, videoFrames(theirs),
                 cqt.peakKiB / 1024.0);
     std::printf("  lirn-render takes %.2f times showcqt's time\n", lirn.seconds / cqt.seconds);
+    std::printf("  lirn-render --jobs 1: exit %d, %.1f s, %.2f x real time, peak memory %.0f MiB\n",
+                single.status, single.seconds, seconds / single.seconds, single.peakKiB / 1024.0);
+
+    // A farm of machines: each part alone, one after another.
+    const int runs = static_cast<int>(std::ceil(seconds / 2.0));
+    for (const int machines : { 2, 4 })
+    {
+        if (runs < machines)
+            continue;
+        double longest = 0.0;
+        for (int k = 1; k <= machines; ++k)
+        {
+            const auto part = film({ "--part", juce::String(k) + "/" + juce::String(machines),
+                                     "--out", dir.getChildFile("part.mov").getFullPathName() });
+            longest = std::max(longest, part.seconds);
+        }
+        std::printf("  %d parts one after another: longest %.1f s, %.2f of the one-process "
+                    "time over %d\n",
+                    machines, longest, longest / (single.seconds / machines), machines);
+    }
+    // The last two-second run alone against the first: the difference is the lead-in.
+    if (runs >= 2)
+    {
+        const auto part = [&](int k)
+        {
+            return film({ "--part", juce::String(k) + "/" + juce::String(runs), "--out",
+                          dir.getChildFile("part.mov").getFullPathName() });
+        };
+        const auto first = part(1), last = part(runs);
+        const double drawn = single.seconds / rendered;
+        const double leadIn = (last.seconds - first.seconds) / (rendered - 2 * kFps);
+        std::printf("  a lead-in frame %.2f ms, a drawn frame %.2f ms: %.1f %%\n", 1000 * leadIn,
+                    1000 * drawn, 100 * leadIn / drawn);
+    }
 
     const auto sheet = dir.getChildFile("sheet.png").getFullPathName();
     const juce::StringArray sheets[] = { { "--preset", "all" }, { "--tiles", kTiles } };

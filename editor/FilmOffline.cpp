@@ -44,7 +44,10 @@ void FilmControl::startOfflineFilm()
             overlay = lirn::straightRgba(image);
     }
     offlineFilm = std::make_unique<lirn::OfflineFilm>(job, processor.analyzer, processor.host,
-                                                      processor.recorder, mp4, std::move(overlay));
+                                                      processor.recorder,
+                                                      mp4 ? lirnfilm::FilmKind::mp4
+                                                          : lirnfilm::FilmKind::mov,
+                                                      std::move(overlay));
     offlineFilm->attach(canvas);
 }
 

@@ -36,9 +36,9 @@ std::string describe(const char* what, int code)
 }
 } // namespace
 
-int filmAudioRate(int sampleRate, bool mp4)
+int filmAudioRate(int sampleRate, FilmKind kind)
 {
-    if (! mp4)
+    if (kind != FilmKind::mp4)
         return sampleRate;
     for (const int rate : kAacRates)
         if (rate == sampleRate)
@@ -53,25 +53,40 @@ Encoder::~Encoder()
 
 std::string Encoder::open(const std::string& path, const EncoderSettings& s)
 {
+    return start(path, s, nullptr);
+}
+
+std::string Encoder::openCopy(const std::string& path, const EncoderSettings& s,
+                              const AVCodecParameters& video)
+{
+    return start(path, s, &video);
+}
+
+std::string Encoder::start(const std::string& path, const EncoderSettings& s,
+                           const AVCodecParameters* copied)
+{
     close();
     settings = s;
+    const bool mp4 = s.kind == FilmKind::mp4;
     // "file:" keeps a colon in the name from being read as a protocol.
     const std::string url = "file:" + path;
-    if (avformat_alloc_output_context2(&format, nullptr, s.mp4 ? "mp4" : "mov", url.c_str()) < 0 ||
+    if (avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "mov", url.c_str()) < 0 ||
         format == nullptr)
         return "could not create the file";
     packet = av_packet_alloc();
     if (packet == nullptr)
         return "out of memory";
-    if (auto error = addVideo(); ! error.empty())
+    if (auto error = addVideo(copied); ! error.empty())
         return error;
     if (auto error = addAudio(); ! error.empty())
         return error;
+    if (! s.comment.empty())
+        av_dict_set(&format->metadata, "comment", s.comment.c_str(), 0);
 
     if (const int r = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0)
         return describe("could not create the file", r);
     AVDictionary* options = nullptr;
-    if (s.mp4)
+    if (mp4)
         av_dict_set(&options, "movflags", "+faststart", 0);
     const int r = avformat_write_header(format, &options);
     av_dict_free(&options);
@@ -81,15 +96,44 @@ std::string Encoder::open(const std::string& path, const EncoderSettings& s)
     return {};
 }
 
-std::string Encoder::addVideo()
+std::string Encoder::addVideo(const AVCodecParameters* copied)
+{
+    videoStream = avformat_new_stream(format, nullptr);
+    if (videoStream == nullptr)
+        return "out of memory";
+    if (copied != nullptr)
+    {
+        if (avcodec_parameters_copy(videoStream->codecpar, copied) < 0)
+            return "out of memory";
+        videoStream->codecpar->codec_tag = 0;
+    }
+    else
+    {
+        if (auto error = openVideoCodec(); ! error.empty())
+            return error;
+        if (avcodec_parameters_from_context(videoStream->codecpar, videoCodec) < 0)
+            return "the encoder rejected this size or audio format";
+        videoFrame = av_frame_alloc();
+        if (videoFrame == nullptr)
+            return "out of memory";
+        videoFrame->format = AV_PIX_FMT_NV12;
+        videoFrame->width = settings.width;
+        videoFrame->height = settings.height;
+        if (av_frame_get_buffer(videoFrame, 0) < 0)
+            return "out of memory";
+    }
+    videoStream->time_base = kVideoTimeBase;
+    videoStream->avg_frame_rate = { settings.fps, 1 };
+    return {};
+}
+
+std::string Encoder::openVideoCodec()
 {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr)
         return "the H.264 encoder is missing";
-    videoStream = avformat_new_stream(format, nullptr);
     videoCodec = avcodec_alloc_context3(codec);
-    videoFrame = av_frame_alloc();
-    if (videoStream == nullptr || videoCodec == nullptr || videoFrame == nullptr)
+    if (videoCodec == nullptr)
         return "out of memory";
 
     auto* c = videoCodec;
@@ -99,7 +143,7 @@ std::string Encoder::addVideo()
     c->framerate = { settings.fps, 1 };
     c->pix_fmt = AV_PIX_FMT_NV12;
     c->bit_rate = VideoRec::videoBitRate(settings.width, settings.height);
-    c->gop_size = 2 * settings.fps;
+    c->gop_size = settings.runFrames > 0 ? settings.runFrames : 2 * settings.fps;
     // No reordering: presentation and decoding times stay the same, a frame leaves at once.
     c->max_b_frames = 0;
     c->color_primaries = AVCOL_PRI_BT709;
@@ -116,23 +160,24 @@ std::string Encoder::addVideo()
     av_opt_set(c->priv_data, "profile", "high", 0);
     if (const int r = avcodec_open2(c, codec, nullptr); r < 0)
         return describe("the encoder rejected this size or audio format", r);
-    if (avcodec_parameters_from_context(videoStream->codecpar, c) < 0)
-        return "the encoder rejected this size or audio format";
-    videoStream->time_base = kVideoTimeBase;
-    videoStream->avg_frame_rate = { settings.fps, 1 };
-
-    videoFrame->format = AV_PIX_FMT_NV12;
-    videoFrame->width = settings.width;
-    videoFrame->height = settings.height;
-    if (av_frame_get_buffer(videoFrame, 0) < 0)
-        return "out of memory";
+    videoFrames = 0;
     return {};
+}
+
+std::string Encoder::restartVideo()
+{
+    if (auto error = send(videoCodec, videoStream, nullptr); ! error.empty())
+        return error;
+    avcodec_free_context(&videoCodec);
+    return openVideoCodec();
 }
 
 std::string Encoder::addAudio()
 {
-    const AVCodec* codec =
-        avcodec_find_encoder(settings.mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
+    const auto kind = settings.kind;
+    const AVCodec* codec = avcodec_find_encoder(
+        kind == FilmKind::mp4 ? AV_CODEC_ID_AAC
+                              : (kind == FilmKind::mov ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_PCM_F32LE));
     if (codec == nullptr)
         return "the audio encoder is missing";
     audioStream = avformat_new_stream(format, nullptr);
@@ -142,13 +187,15 @@ std::string Encoder::addAudio()
         return "out of memory";
 
     auto* c = audioCodec;
-    audioRate = filmAudioRate(settings.sampleRate, settings.mp4);
-    c->sample_fmt = settings.mp4 ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+    audioRate = filmAudioRate(settings.sampleRate, kind);
+    c->sample_fmt = kind == FilmKind::mp4
+                        ? AV_SAMPLE_FMT_FLTP
+                        : (kind == FilmKind::mov ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT);
     c->sample_rate = audioRate;
     c->time_base = { 1, audioRate };
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&c->ch_layout, &stereo);
-    if (settings.mp4)
+    if (kind == FilmKind::mp4)
         c->bit_rate = VideoRec::audioBitRate(audioRate);
     if (audioRate != settings.sampleRate &&
         (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLTP, audioRate, &stereo,
@@ -178,14 +225,24 @@ std::string Encoder::send(AVCodecContext* codec, AVStream* stream, AVFrame* fram
             return {};
         if (r < 0)
             return describe("encoding failed", r);
-        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        r = av_interleaved_write_frame(format, packet);
-        if (r < 0)
-            return describe("could not write the film", r);
-        if (format->pb->error < 0)
-            return describe("could not write the film", format->pb->error);
+        // Every frame lasts a frame, the last one too, whatever the encoder says of it.
+        if (stream == videoStream)
+            packet->duration = av_rescale_q(1, { 1, settings.fps }, codec->time_base);
+        if (auto error = writePacket(stream, codec->time_base); ! error.empty())
+            return error;
     }
+}
+
+std::string Encoder::writePacket(AVStream* stream, AVRational from)
+{
+    av_packet_rescale_ts(packet, from, stream->time_base);
+    packet->stream_index = stream->index;
+    const int r = av_interleaved_write_frame(format, packet);
+    if (r < 0)
+        return describe("could not write the film", r);
+    if (format->pb->error < 0)
+        return describe("could not write the film", format->pb->error);
+    return {};
 }
 
 std::string Encoder::video(const uint8_t* luma, const uint8_t* chroma, int64_t ticks)
@@ -204,7 +261,25 @@ std::string Encoder::video(const uint8_t* luma, const uint8_t* chroma, int64_t t
                     chroma + width * static_cast<size_t>(row), width);
     videoFrame->pts = ticks;
     lastVideoTicks = ticks;
+    if (settings.runFrames > 0 && videoFrames == settings.runFrames)
+        if (auto error = restartVideo(); ! error.empty())
+            return error;
+    videoFrames += 1;
     return send(videoCodec, videoStream, videoFrame);
+}
+
+std::string Encoder::copyVideo(AVPacket& encoded, int64_t ticks)
+{
+    if (ticks <= lastVideoTicks)
+        return {};
+    lastVideoTicks = ticks;
+    av_packet_unref(packet);
+    if (av_packet_ref(packet, &encoded) < 0)
+        return "out of memory";
+    packet->pts = packet->dts = ticks;
+    packet->duration = av_rescale_q(1, { 1, settings.fps }, kVideoTimeBase);
+    packet->pos = -1;
+    return writePacket(videoStream, kVideoTimeBase);
 }
 
 std::string Encoder::audio(const float* interleaved, int frames, int64_t startFrame)
@@ -276,10 +351,19 @@ std::string Encoder::encodePendingAudio(bool flushAll)
             return "out of memory";
         const float* l = pendingL.data() + used;
         const float* r = pendingR.data() + used;
-        if (settings.mp4)
+        if (settings.kind == FilmKind::mp4)
         {
             std::copy(l, l + n, reinterpret_cast<float*>(audioFrame->data[0]));
             std::copy(r, r + n, reinterpret_cast<float*>(audioFrame->data[1]));
+        }
+        else if (settings.kind == FilmKind::part)
+        {
+            auto* out = reinterpret_cast<float*>(audioFrame->data[0]);
+            for (int i = 0; i < n; ++i)
+            {
+                out[2 * i] = l[i];
+                out[2 * i + 1] = r[i];
+            }
         }
         else
         {
@@ -312,7 +396,7 @@ std::string Encoder::finish()
         error = encodePendingAudio(true);
     if (error.empty())
         error = send(audioCodec, audioStream, nullptr);
-    if (error.empty())
+    if (error.empty() && videoCodec != nullptr)
         error = send(videoCodec, videoStream, nullptr);
     if (error.empty())
     {
@@ -347,6 +431,7 @@ void Encoder::close()
     videoStream = audioStream = nullptr;
     headerWritten = false;
     lastVideoTicks = -1;
+    videoFrames = 0;
     swr_free(&resampler);
     pendingL.clear();
     pendingR.clear();

@@ -103,6 +103,18 @@ int VideoRec::audioBitRate(double sampleRate)
 bool VideoRec::start(const char* path, int width, int height, double sampleRate, int fps, bool mp4,
                      QueueMode mode, bool replace)
 {
+    EncoderSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.fps = fps;
+    settings.sampleRate = static_cast<int>(sampleRate);
+    settings.kind = mp4 ? FilmKind::mp4 : FilmKind::mov;
+    return start(path, settings, mode, replace);
+}
+
+bool VideoRec::start(const char* path, const EncoderSettings& settings, QueueMode mode,
+                     bool replace)
+{
     if (recording.load())
         return false;
     error.clear();
@@ -114,15 +126,17 @@ bool VideoRec::start(const char* path, int width, int height, double sampleRate,
     if (d.thread.joinable())
         d.thread.join();
 
-    d.width = width / 2 * 2;
-    d.height = height / 2 * 2;
-    if (path == nullptr || *path == '\0' || d.width < 16 || d.height < 16 || fps <= 0 ||
-        sampleRate < 8000)
+    d.width = settings.width / 2 * 2;
+    d.height = settings.height / 2 * 2;
+    if (path == nullptr || *path == '\0' || d.width < 16 || d.height < 16 || settings.fps <= 0 ||
+        settings.sampleRate < 8000)
     {
         error = "the encoder rejected this size or audio format";
         return false;
     }
-    d.settings = { d.width, d.height, fps, static_cast<int>(sampleRate), mp4 };
+    d.settings = settings;
+    d.settings.width = d.width;
+    d.settings.height = d.height;
     d.mode = mode;
     d.replace = replace;
     const char* slow = std::getenv("LIRN_FILM_SLOW_MS");
@@ -150,7 +164,8 @@ bool VideoRec::start(const char* path, int width, int height, double sampleRate,
         error = failure;
         return false;
     }
-    logLine("[film] started %dx%d @%d sr %.0f\n", d.width, d.height, fps, sampleRate);
+    logLine("[film] started %dx%d @%d sr %d\n", d.width, d.height, settings.fps,
+            settings.sampleRate);
 
     {
         const std::lock_guard<std::mutex> held(d.lock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Encoder.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -60,6 +62,8 @@ public:
         when the film cannot be opened. Waits for a previous film to be finished first. */
     bool start(const char* path, int width, int height, double sampleRate, int fps, bool mp4,
                QueueMode mode = QueueMode::live, bool replace = true);
+    /** start with every setting of the encoder given: a part of a film, a film cut in runs. */
+    bool start(const char* path, const EncoderSettings& settings, QueueMode mode, bool replace);
     /** Ends the recording; the writer thread appends what is queued and finishes the file. */
     void stop();
     /** Offers one NV12 frame of w x h at `time` seconds since the start: w x h luma bytes and

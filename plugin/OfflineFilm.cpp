@@ -16,8 +16,10 @@ constexpr auto kWriterPoll = std::chrono::milliseconds(5);
 } // namespace
 
 OfflineFilm::OfflineFilm(OfflineJob& j, Analyzer& a, HostReadings& h, lirnfilm::VideoRec& r,
-                         bool useMp4, std::vector<unsigned char> overlayBytes)
-    : job(j), analyzer(a), host(h), recorder(r), mp4(useMp4), overlay(std::move(overlayBytes))
+                         lirnfilm::FilmKind filmKind, std::vector<unsigned char> overlayBytes,
+                         std::string tag)
+    : job(j), analyzer(a), host(h), recorder(r), kind(filmKind), overlay(std::move(overlayBytes)),
+      comment(std::move(tag))
 {
 }
 
@@ -55,6 +57,9 @@ bool OfflineFilm::beginFrame()
         feed(job.preroll);
         frame = 0;
     }
+    else if (leadIn())
+        frame += 1; // a lead-in frame is never pushed
+
     setTransport(frame / double(job.fps));
     feed(static_cast<int>(offlineFrameStart(frame + 1, job.sampleRate, job.fps) -
                           offlineFrameStart(frame, job.sampleRate, job.fps)));
@@ -103,8 +108,16 @@ std::optional<FilmRequest> OfflineFilm::takeStart()
 
 bool OfflineFilm::open(int width, int height)
 {
-    if (! recorder.start(outsideBytes(job.outPath).c_str(), width, height, job.sampleRate, job.fps,
-                         mp4, lirnfilm::QueueMode::waiting, true))
+    lirnfilm::EncoderSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.fps = job.fps;
+    settings.sampleRate = static_cast<int>(job.sampleRate);
+    settings.kind = kind;
+    // Cut in runs, so that a part begins where one run would have begun a new run.
+    settings.runFrames = lirnfilm::runFrames(job.fps);
+    settings.comment = comment;
+    if (! recorder.start(outsideBytes(job.outPath).c_str(), settings, lirnfilm::QueueMode::waiting, true))
     {
         end(recorder.error.empty() ? juce::String("the video encoder refused to start")
                                    : outsideText(recorder.error.c_str()));
@@ -124,9 +137,9 @@ void OfflineFilm::push(const FilmPlanes& planes, double)
     recorder.pushAudio(interleaved.data(), pending);
     pending = 0;
     recorder.pushFrame(planes.luma.data(), planes.chroma.data(), planes.width, planes.height,
-                       frame / double(job.fps));
+                       (frame - job.firstFrame) / double(job.fps));
     frame += 1;
-    if (frame >= job.totalFrames)
+    if (frame >= job.endFrame)
     {
         recorder.stop();
         stopping = true;

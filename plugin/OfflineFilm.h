@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "FilmSink.h"
 #include "OfflineJob.h"
+#include "FilmJoin.h"
 #include "VideoRec.h"
 
 #include <algorithm>
@@ -19,20 +20,23 @@ namespace lirn
 class OfflineFilm : public FilmSink
 {
 public:
-    /** `overlay` as a film request carries it; `mp4` chooses AAC over PCM audio. */
+    /** `overlay` as a film request carries it; `kind` is the file's, and `comment` its tag (a
+        part's label). */
     OfflineFilm(OfflineJob& job, Analyzer& analyzer, HostReadings& host,
-                lirnfilm::VideoRec& recorder, bool mp4, std::vector<unsigned char> overlay);
+                lirnfilm::VideoRec& recorder, lirnfilm::FilmKind kind,
+                std::vector<unsigned char> overlay, std::string comment = {});
 
     /** Steps the canvas by frame numbers; call before its first frame. */
     void attach(Canvas& canvas);
     /** Every frame has been offered or the film failed; the writer may still be finishing. */
     bool ended() const { return stopping || job.done.load(); }
-    /** Frames handed to the recorder so far. */
+    /** Frames run so far, the lead-in's among them. */
     int framesDone() const { return std::max(frame, 0); }
     /** Waits until the writer has finished and the job is done. */
     void waitUntilDone();
 
     bool beginFrame() override;
+    bool leadIn() const override { return frame < job.firstFrame; }
     std::optional<FilmRequest> takeStart() override;
     bool takeStop() override { return false; }
     bool open(int width, int height) override;
@@ -55,8 +59,9 @@ private:
     Analyzer& analyzer;
     HostReadings& host;
     lirnfilm::VideoRec& recorder;
-    bool mp4;
+    lirnfilm::FilmKind kind;
     std::vector<unsigned char> overlay;
+    std::string comment;
     bool requested = false, started = false, stopping = false;
     int frame = -1;
     int pending = 0;

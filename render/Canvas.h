@@ -137,6 +137,8 @@ private:
     void drawTiles(int height, float weight, const Palette& palette);
     /** Film stop, finish and start requests, once a frame. */
     void serviceFilm(double now);
+    /** The film frame laid out for its contents' state alone, for a lead-in. */
+    void leadInPass();
     /** The frame at the film size with its overlay, pushed to the film and shown letter-boxed. */
     void filmPass(int W, int H, int top, unsigned target, double now);
     /** The film frame composited by the GPU into the film's framebuffer, read back when due. */

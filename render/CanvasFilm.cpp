@@ -191,8 +191,21 @@ void Canvas::softFilmFrame(bool due, double elapsed, unsigned target, int W, int
     }
 }
 
+void Canvas::leadInPass()
+{
+    gfx.discardDrawing(true);
+    drawScene(filmWidth, filmHeight, 0, true);
+    gfx.discardDrawing(false);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void Canvas::filmPass(int W, int H, int top, unsigned target, double now)
 {
+    if (film->leadIn())
+    {
+        leadInPass();
+        return;
+    }
     const double elapsed = now - filmStartMs / 1000.0;
     const bool due = elapsed - lastPushed >= kMinPushInterval;
     if (due)

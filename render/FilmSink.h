@@ -27,6 +27,9 @@ public:
     /** Once a frame, before the analysis is read: an offline film hands the analysis the frame's
         audio here. False renders nothing (the film has ended). */
     virtual bool beginFrame() { return true; }
+    /** This frame only brings every state to where a part of a film begins: it is laid out but
+        not drawn, read back or pushed. */
+    virtual bool leadIn() const { return false; }
     /** A waiting start request, taken once. */
     virtual std::optional<FilmRequest> takeStart() = 0;
     /** A waiting stop request, taken once. */

@@ -93,6 +93,9 @@ public:
     unsigned makeTexture(int w, int h);
 
     void beginScene(int w, int h);
+    /** While on, scenes are laid out as usual but nothing is drawn: what is batched is thrown
+        away and no framebuffer is touched. For frames that only move the contents' state on. */
+    void discardDrawing(bool on) { discarding = on; }
     /** Draws what is batched, then the three passes below onto target (stars when positive). */
     void endScene(const Palette& p, float glow, float time, float stars, unsigned target, int w,
                   int h);
@@ -175,6 +178,7 @@ private:
     std::unique_ptr<juce::OpenGLContext> detachedContext;
     // Core profiles draw nothing without a bound vertex array object.
     unsigned vao = 0;
+    bool discarding = false;
 };
 
 } // namespace lirn

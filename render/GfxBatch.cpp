@@ -40,7 +40,7 @@ void Gfx::quad(float x0, float y0, float x1, float y1, RGB c, float a, float u0,
 
 void Gfx::flush()
 {
-    if (vertices.empty() || mainProgram == nullptr)
+    if (vertices.empty() || mainProgram == nullptr || discarding)
     {
         vertices.clear();
         ranges.clear();

@@ -40,7 +40,18 @@ void filterScene(GLint filter)
 
 void Gfx::beginScene(int w, int h)
 {
-    if (w != sceneW || h != sceneH || scene.getFrameBufferID() == 0)
+    if (discarding)
+    {
+        // Captions size themselves by the scene, so the layout is the drawn frame's.
+        sceneW = viewW = w;
+        sceneH = viewH = h;
+        vertices.clear();
+        ranges.clear();
+        curMode = -1;
+        additive = false;
+        return;
+    }
+    if (scene.getFrameBufferID() == 0 || scene.getWidth() != w || scene.getHeight() != h)
     {
         releaseFrameBuffers();
         scene.initialise(*context, w, h);

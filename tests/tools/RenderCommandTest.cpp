@@ -162,7 +162,7 @@ TEST(RenderCommand, ASignalThatEndsTheRunTakesTheUnfinishedFilmWithIt)
     ASSERT_TRUE(film.replaceWithText("the previous film"));
     // Long enough to be still running when the signal comes; the shell sets the size limit.
     const auto run = juce::String(LIRN_RENDER_PATH) + " --input " + quoted(music) + " --out " +
-                     quoted(film) + " --dur 600 --size 320x320 2>/dev/null";
+                     quoted(film) + " --jobs 1 --dur 600 --size 320x320 2>/dev/null";
     struct Case
     {
         int signal;

@@ -8,10 +8,12 @@
 #include "FilmOverlay.h"
 #include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
+#include "JobDigest.h"
 #include "LibraryLogs.h"
 #include "OfflineFilm.h"
 #include "OutputTarget.h"
 #include "OutsideText.h"
+#include "PartRuns.h"
 #include "PresetTable.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
@@ -42,6 +44,35 @@ std::vector<unsigned char> paintOverlay(const lirn::render::Options& o, const ju
         lirn::paintFilmOverlay(o.film.width, o.film.height, look, lirn::paletteAt(o.palette));
     return image.isValid() ? lirn::straightRgba(image) : std::vector<unsigned char>();
 }
+
+int join(const lirn::render::Options& o)
+{
+    std::vector<std::string> parts;
+    for (const auto& part : o.joinParts)
+        parts.push_back(lirn::systemPath(lirn::fileFromArgument(part)));
+    lirn::tools::removeUnfinishedFilmOnSignals();
+    const auto joined =
+        lirnfilm::joinParts(parts, lirn::systemPath(lirn::fileFromArgument(o.film.out)),
+                            o.mp4 ? lirnfilm::FilmKind::mp4 : lirnfilm::FilmKind::mov);
+    if (! joined.error.empty())
+        return complain(kExitBadInput, lirn::outsideText(joined.error.c_str()));
+    lirn::render::reportWritten(o.film.out);
+    return 0;
+}
+
+// The "comment" of a part: its place in the film and the film's digest.
+std::string partLabel(const lirn::render::Options& o, const juce::String& digest)
+{
+    lirnfilm::PartLabel label;
+    label.job = digest.toStdString();
+    label.index = o.partIndex;
+    label.count = o.partCount;
+    label.fps = o.film.fps;
+    label.first = o.film.firstFrame;
+    label.end = o.film.endFrame;
+    label.total = o.film.totalFrames;
+    return lirnfilm::partComment(label);
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,11 +91,26 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    if (o.joinParts.size() > 0)
+        return join(o);
     if (o.sheet.isEmpty())
+    {
+        if (const int jobs = lirn::render::chooseJobs(o); jobs > 1)
+            return lirn::render::renderInParts(o, jobs);
         lirn::tools::removeUnfinishedFilmOnSignals();
+    }
     const juce::ScopedJuceInitialiser_GUI juce;
     if (o.sheet.isNotEmpty())
         return lirn::render::renderSheet(o);
+    std::string comment;
+    if (o.partCount > 0)
+    {
+        juce::String error;
+        const auto digest = lirn::render::jobDigest(o, error);
+        if (digest.isEmpty())
+            return complain(kExitBadInput, error);
+        comment = partLabel(o, digest);
+    }
     auto job = std::make_unique<lirn::OfflineJob>();
     juce::String error;
     if (! lirn::loadOfflineJob(o.film, *job, error))
@@ -90,8 +136,10 @@ int main(int argc, char* argv[])
     auto canvas = lirn::tools::makeHeadlessCanvas(analysis->source(), o.tiles, o.layout, o.palette);
 
     lirnfilm::VideoRec recorder;
-    lirn::OfflineFilm film(*job, analysis->analyzer, analysis->host, recorder, o.mp4,
-                           paintOverlay(o, artwork));
+    const auto kind = o.partCount > 0 ? lirnfilm::FilmKind::part
+                                      : (o.mp4 ? lirnfilm::FilmKind::mp4 : lirnfilm::FilmKind::mov);
+    lirn::OfflineFilm film(*job, analysis->analyzer, analysis->host, recorder, kind,
+                           paintOverlay(o, artwork), comment);
     lirn::HeadlessRenderer renderer(kTargetSide, kTargetSide);
     if (! renderer.open())
         return complain(kExitFailure,
@@ -99,14 +147,21 @@ int main(int argc, char* argv[])
     renderer.attach(*canvas);
     film.attach(*canvas);
 
-    lirn::render::Progress progress(job->totalFrames, "frames", job->fps, renderer.rendererName());
+    const int filmed = job->endFrame - job->firstFrame;
+    std::optional<lirn::render::Progress> progress;
+    if (o.partCount == 0)
+        progress.emplace(filmed, "frames", job->fps, renderer.rendererName());
+    lirn::render::PartReport report(o, renderer.rendererName());
     while (! film.ended())
     {
         renderer.renderFrame();
-        progress.show(film.framesDone());
+        if (progress)
+            progress->show(std::max(film.framesDone() - job->firstFrame, 0));
+        report.show(film.framesDone());
     }
     film.waitUntilDone();
-    progress.finish();
+    if (progress)
+        progress->finish();
     renderer.detach();
     renderer.close();
 

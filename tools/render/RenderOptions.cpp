@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "FilmJoin.h"
 #include "Layouts.h"
 #include "OutputTarget.h"
 #include "Palettes.h"
@@ -51,6 +52,8 @@ const char* usageText()
            "                   [--layout N] [--palette N] [--preset NAME] [--title T] [--artist "
            "A]\n"
            "                   [--artwork IMAGE]\n"
+           "                   [--jobs N | --part K/N]\n"
+           "       lirn-render --join --out FILM.mp4|FILM.mov PART.mov...\n"
            "       lirn-render --input FILE --sheet SHEET.png [--preset all | --preset NAME |\n"
            "                   --tiles ID,...] [--start S] [--dur S] [--film 1|2|3] [--size WxH]\n"
            "                   [--layout N] [--palette N] [--bpm B] [--beat0 S]\n"
@@ -60,6 +63,10 @@ const char* usageText()
            "  defaults: start 0, 15 seconds, 30 fps (10 to 60), film 1 (1080x1920; 2 1080x1080,\n"
            "  3 1920x1080), --size 64 to 4096 each, tiles 1, palette 0; \".mp4\" has AAC audio,\n"
            "  \".mov\" 16-bit PCM.\n"
+           "  a long film is made in parts side by side, one per core (--jobs N chooses how many);\n"
+           "  --part K/N makes only the K-th of N parts (a \".mov\"), on this machine or another,\n"
+           "  and --join puts the parts of one film together, frames and sound as one run\n"
+           "  makes them.\n"
            "  --sheet draws stills on a contact sheet instead: with --preset all one of every\n"
            "  factory preset at --start (default: the middle of the file), otherwise twelve\n"
            "  moments over the range (default: the whole file); each still a third of the film's\n"
@@ -67,10 +74,55 @@ const char* usageText()
            "  --preset list prints the factory presets' names.\n";
 }
 
-Parsed parseArguments(const juce::StringArray& args)
+namespace
+{
+// "--join --out FILM PART...": the parts are every argument that is not an option.
+Parsed parseJoin(const juce::StringArray& args)
 {
     Parsed p;
     Options& o = p.options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--join")
+            continue;
+        if (args[i] == "--out")
+        {
+            if (i + 1 >= args.size())
+                return fail(ArgumentStatus::usage, "--out needs a value");
+            o.film.out = args[++i];
+        }
+        else if (args[i].startsWith("-"))
+            return fail(ArgumentStatus::usage, "--join takes --out FILM and the parts, not " +
+                                                   args[i]);
+        else
+            o.joinParts.add(args[i]);
+    }
+    if (o.film.out.isEmpty() || o.joinParts.isEmpty())
+        return fail(ArgumentStatus::usage, "--join needs --out FILM and the parts to join");
+    const auto container = lirnfilm::filmContainer(o.film.out.toStdString());
+    if (container == lirnfilm::FilmContainer::none)
+        return fail(ArgumentStatus::usage, "--out must end in .mp4 or .mov");
+    o.mp4 = container == lirnfilm::FilmContainer::mp4;
+    return p;
+}
+
+// "K/N" with 1 <= K <= N.
+bool parsePart(const juce::String& text, int& index, int& count)
+{
+    return text.containsOnly("0123456789/") && text.indexOfChar('/') > 0 &&
+           parseInteger(text.upToFirstOccurrenceOf("/", false, false), index) &&
+           parseInteger(text.fromFirstOccurrenceOf("/", false, false), count) && count >= 1 &&
+           index >= 1 && index <= count;
+}
+} // namespace
+
+Parsed parseArguments(const juce::StringArray& args)
+{
+    if (args.contains("--join"))
+        return parseJoin(args);
+    Parsed p;
+    Options& o = p.options;
+    o.arguments = args;
     OfflineRequest request;
     juce::String tiles, size, preset;
     int layout = -1, palette = -1;
@@ -84,7 +136,7 @@ Parsed parseArguments(const juce::StringArray& args)
                                                    "--dur",     "--fps",    "--film",  "--size",
                                                    "--bpm",     "--beat0",  "--tiles", "--layout",
                                                    "--palette", "--preset", "--title", "--artist",
-                                                   "--artwork" };
+                                                   "--artwork", "--jobs",  "--part" };
         if (! withValue.contains(a))
             return fail(ArgumentStatus::usage, "unknown argument \"" + a + "\"");
         if (i + 1 >= args.size())
@@ -116,6 +168,16 @@ Parsed parseArguments(const juce::StringArray& args)
             o.artist = v;
         else if (a == "--artwork")
             o.artwork = v;
+        else if (a == "--part")
+        {
+            if (! parsePart(v, o.partIndex, o.partCount))
+                return fail(ArgumentStatus::usage, "--part needs K/N, a part K of N from 1 to N");
+        }
+        else if (a == "--jobs")
+        {
+            if (! parseInteger(v, o.jobs) || o.jobs < 1)
+                return fail(ArgumentStatus::usage, "--jobs needs a whole number from 1 up");
+        }
         else if (a == "--start" || a == "--dur" || a == "--bpm" || a == "--beat0")
         {
             if (! parseNumber(v, number))
@@ -165,7 +227,13 @@ Parsed parseArguments(const juce::StringArray& args)
         if (container == lirnfilm::FilmContainer::none)
             return fail(ArgumentStatus::usage, "--out must end in .mp4 or .mov");
         o.mp4 = container == lirnfilm::FilmContainer::mp4;
+        if (o.partCount > 0 && o.mp4)
+            return fail(ArgumentStatus::usage, "a part is a QuickTime file: --out must end in .mov");
+        if (o.partCount > 0 && given.contains("--jobs"))
+            return fail(ArgumentStatus::usage, "give --part or --jobs, not both");
     }
+    if (sheet && (given.contains("--part") || given.contains("--jobs")))
+        return fail(ArgumentStatus::usage, "--part and --jobs belong to films, not to --sheet");
 
     if (size.isNotEmpty())
     {
@@ -183,6 +251,19 @@ Parsed parseArguments(const juce::StringArray& args)
     juce::String why;
     if (! checkOfflineRequest(request, o.film, why))
         return fail(ArgumentStatus::usage, why);
+    if (o.partCount > 0)
+    {
+        const auto range =
+            lirnfilm::partRange(o.film.totalFrames, o.film.fps, o.partIndex, o.partCount);
+        if (! range)
+            return fail(ArgumentStatus::usage,
+                        "the film is too short for " + juce::String(o.partCount) +
+                            " parts: a part holds at least " +
+                            juce::String(lirnfilm::runFrames(o.film.fps) / o.film.fps) +
+                            " seconds");
+        o.film.firstFrame = static_cast<int>(range->first);
+        o.film.endFrame = static_cast<int>(range->end);
+    }
     if (sheet && size.isEmpty())
     {
         o.film.width = o.film.width / kStillReduction / 2 * 2;

@@ -30,6 +30,16 @@ struct Options
     juce::String presetName;
     /** Whether the command line gave them: a sheet's defaults depend on the file. */
     bool startGiven = false, durGiven = false;
+
+    /** "--part K/N": only the K-th of N parts of the film, as a QuickTime part for --join; 0 of 0
+        for the whole film. */
+    int partIndex = 0, partCount = 0;
+    /** "--jobs N": the film made as N parts side by side, then joined; 0 chooses by the film. */
+    int jobs = 0;
+    /** "--join": the parts to join into the film --out names. */
+    juce::StringArray joinParts;
+    /** The command line as given, for the processes that render the parts. */
+    juce::StringArray arguments;
 };
 
 /** The outcome of reading the command line: anything wrong in it exits 64 with the usage. */
