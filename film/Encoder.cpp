@@ -228,14 +228,14 @@ std::string Encoder::send(AVCodecContext* codec, AVStream* stream, AVFrame* fram
         // Every frame lasts a frame, the last one too, whatever the encoder says of it.
         if (stream == videoStream)
             packet->duration = av_rescale_q(1, { 1, settings.fps }, codec->time_base);
-        if (auto error = writePacket(stream, codec->time_base); ! error.empty())
+        if (auto error = writePacket(stream, codec->time_base.den); ! error.empty())
             return error;
     }
 }
 
-std::string Encoder::writePacket(AVStream* stream, AVRational from)
+std::string Encoder::writePacket(AVStream* stream, int timeScale)
 {
-    av_packet_rescale_ts(packet, from, stream->time_base);
+    av_packet_rescale_ts(packet, { 1, timeScale }, stream->time_base);
     packet->stream_index = stream->index;
     const int r = av_interleaved_write_frame(format, packet);
     if (r < 0)
@@ -279,7 +279,7 @@ std::string Encoder::copyVideo(AVPacket& encoded, int64_t ticks)
     packet->pts = packet->dts = ticks;
     packet->duration = av_rescale_q(1, { 1, settings.fps }, kVideoTimeBase);
     packet->pos = -1;
-    return writePacket(videoStream, kVideoTimeBase);
+    return writePacket(videoStream, kVideoTimeBase.den);
 }
 
 std::string Encoder::audio(const float* interleaved, int frames, int64_t startFrame)

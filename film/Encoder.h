@@ -85,7 +85,8 @@ private:
     std::string openVideoCodec();
     /** Drains the video encoder and starts a new one: the next frame begins a run. */
     std::string restartVideo();
-    std::string writePacket(AVStream* stream, AVRational from);
+    /** Writes the packet, its times counted in 1/`timeScale` s, to `stream`. */
+    std::string writePacket(AVStream* stream, int timeScale);
     std::string addAudio();
     std::string send(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
     std::string encodePendingAudio(bool flushAll);

@@ -150,7 +150,7 @@ bool VideoRec::start(const char* path, const EncoderSettings& settings, QueueMod
         const std::lock_guard<std::mutex> held(d.lock);
         d.videoQueue.clear();
     }
-    d.audio.reset(std::max(static_cast<size_t>(sampleRate * kAudioFifoSeconds),
+    d.audio.reset(std::max(static_cast<size_t>(settings.sampleRate * kAudioFifoSeconds),
                            kAudioFifoBlocks * static_cast<size_t>(d.audioBlockFrames.load())));
 
     d.temporaryPath = createTemporaryBeside(d.finalPath, error);

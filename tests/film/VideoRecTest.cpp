@@ -262,7 +262,10 @@ TEST(VideoRec, AGapInTheAudioOfAnyLengthIsSilenceInItsPlace)
         SCOPED_TRACE(gap);
         const auto path = scratch.folder.getChildFile(juce::String(gap) + ".mp4").getFullPathName();
         lirnfilm::Encoder encoder;
-        ASSERT_EQ(encoder.open(path.toStdString(), { 64, 64, 30, 48000, true }), "");
+        lirnfilm::EncoderSettings settings;
+        settings.width = settings.height = 64;
+        settings.fps = 30;
+        ASSERT_EQ(encoder.open(path.toStdString(), settings), "");
         const int frames = static_cast<int>(tone.size());
         ASSERT_EQ(encoder.audio(interleaved.data(), frames, 0), "");
         const auto second = static_cast<int64_t>((1.0 + gap) * kRate);

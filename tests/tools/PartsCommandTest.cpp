@@ -154,7 +154,7 @@ TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)
             << "left: "
             << dir.findChildFiles(juce::File::findFilesAndDirectories, true).size();
         EXPECT_EQ(film.loadFileAsString(), "the previous film");
-        EXPECT_NE(shell("pgrep -f 'part-1.mov' >/dev/null"), 0) << "a part still runs";
+        EXPECT_NE(shell("pgrep -f 'part-[1][.]mov' >/dev/null"), 0) << "a part still runs";
     }
 }
 

@@ -292,7 +292,7 @@ int renderInParts(const Options& o, int jobs)
                          target.path.substr(slash + 1) + ".parts-XXXXXX";
     if (folder.size() >= PATH_MAX || mkdtemp(folder.data()) == nullptr)
         return complain(tools::kExitBadInput,
-                        o.film.out + ": cannot write beside it: " + std::strerror(errno));
+                        o.film.out + ": cannot write beside it: " + juce::String(std::strerror(errno)));
     std::strcpy(partFolder, folder.c_str());
     handleEndingSignals();
 
