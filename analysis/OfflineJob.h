@@ -42,7 +42,7 @@ struct OfflineJob
     std::vector<float> audioL, audioR;
     double sampleRate = 48000.0, bpm = 0.0, beat0 = 0.0;
     int fps = 30, preroll = 0, totalFrames = 0, width = 0, height = 0, filmFormat = 1;
-    /** The frames filmed, [firstFrame, endFrame) of totalFrames. */
+    /** The frames filmed, [firstFrame, endFrame) of totalFrames; endFrame 0 for up to the end. */
     int firstFrame = 0, endFrame = 0;
     /** The next sample handed to the analysis. */
     int64_t feedPos = 0;

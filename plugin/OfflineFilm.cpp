@@ -139,7 +139,7 @@ void OfflineFilm::push(const FilmPlanes& planes, double)
     recorder.pushFrame(planes.luma.data(), planes.chroma.data(), planes.width, planes.height,
                        (frame - job.firstFrame) / double(job.fps));
     frame += 1;
-    if (frame >= job.endFrame)
+    if (frame >= (job.endFrame > 0 ? job.endFrame : job.totalFrames))
     {
         recorder.stop();
         stopping = true;

@@ -73,6 +73,31 @@ TEST(OfflineFilm, EveryFrameFeedsItsOwnAudioWithoutDrift)
     }
 }
 
+// A part runs the frames before it for their state alone, on the same audio, and films its own.
+TEST(OfflineFilm, APartLeadsInOnTheAudioOfTheFramesBeforeIt)
+{
+    Rig rig;
+    auto& [job, analysis, recorder, film] = rig;
+    fillJob(job, 44100.0, 5.0, 30, 44100, 4.0);
+    job.firstFrame = 60;
+    job.endFrame = 90;
+    int leadIn = 0, filmed = 0;
+    while (film.beginFrame())
+    {
+        if (film.leadIn())
+            leadIn += 1;
+        else
+        {
+            filmed += 1;
+            film.push(lirn::FilmPlanes {}, 0.0);
+        }
+    }
+    EXPECT_EQ(leadIn, 60);
+    EXPECT_EQ(filmed, 30);
+    EXPECT_EQ(job.feedPos, 44100 + std::llround(90 * 44100.0 / 30));
+    EXPECT_EQ(film.framesDone(), 90);
+}
+
 TEST(OfflineFilm, ARangePastTheEndRendersEveryFrameWithSilenceAfterIt)
 {
     Rig rig;
