@@ -112,11 +112,17 @@ int main(int argc, char** argv)
     if (! writeMusic(music, seconds))
         return 1;
 
-    const juce::StringArray job { LIRN_RENDER_PATH,       "--input", music.getFullPathName(),
-                                  "--dur",                juce::String(seconds),
-                                  "--fps",                juce::String(kFps),
-                                  "--film",               "1",
-                                  "--tiles",              kTiles };
+    const juce::StringArray job { LIRN_RENDER_PATH,
+                                  "--input",
+                                  music.getFullPathName(),
+                                  "--dur",
+                                  juce::String(seconds),
+                                  "--fps",
+                                  juce::String(kFps),
+                                  "--film",
+                                  "1",
+                                  "--tiles",
+                                  kTiles };
     const auto film = [&](const juce::StringArray& more)
     {
         auto args = job;

@@ -43,11 +43,9 @@ void FilmControl::startOfflineFilm()
         if (image.isValid())
             overlay = lirn::straightRgba(image);
     }
-    offlineFilm = std::make_unique<lirn::OfflineFilm>(job, processor.analyzer, processor.host,
-                                                      processor.recorder,
-                                                      mp4 ? lirnfilm::FilmKind::mp4
-                                                          : lirnfilm::FilmKind::mov,
-                                                      std::move(overlay));
+    offlineFilm = std::make_unique<lirn::OfflineFilm>(
+        job, processor.analyzer, processor.host, processor.recorder,
+        mp4 ? lirnfilm::FilmKind::mp4 : lirnfilm::FilmKind::mov, std::move(overlay));
     offlineFilm->attach(canvas);
 }
 

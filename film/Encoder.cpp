@@ -176,8 +176,9 @@ std::string Encoder::addAudio()
 {
     const auto kind = settings.kind;
     const AVCodec* codec = avcodec_find_encoder(
-        kind == FilmKind::mp4 ? AV_CODEC_ID_AAC
-                              : (kind == FilmKind::mov ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_PCM_F32LE));
+        kind == FilmKind::mp4
+            ? AV_CODEC_ID_AAC
+            : (kind == FilmKind::mov ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_PCM_F32LE));
     if (codec == nullptr)
         return "the audio encoder is missing";
     audioStream = avformat_new_stream(format, nullptr);

@@ -77,8 +77,7 @@ std::string checkSet(std::vector<std::unique_ptr<OpenPart>>& parts)
             return name + " belongs to another film than " + nameOf(first.path);
         const auto* v = p.format->streams[p.video]->codecpar;
         if (v->codec_id != video->codec_id || v->width != video->width ||
-            v->height != video->height ||
-            p.format->streams[p.audio]->codecpar->sample_rate != rate)
+            v->height != video->height || p.format->streams[p.audio]->codecpar->sample_rate != rate)
             return name + " was encoded otherwise than " + nameOf(first.path);
         if (i > 0 && p.label.index == parts[i - 1]->label.index)
             return name + " and " + nameOf(parts[i - 1]->path) + " are the same part " +
@@ -126,8 +125,8 @@ std::string copyPart(OpenPart& part, Encoder& encoder, AVPacket& packet)
         else if (packet.stream_index == part.audio)
         {
             const int n = packet.size / static_cast<int>(2 * sizeof(float));
-            error = encoder.audio(reinterpret_cast<const float*>(packet.data), n,
-                                  audioFirst + samples);
+            error =
+                encoder.audio(reinterpret_cast<const float*>(packet.data), n, audioFirst + samples);
             samples += n;
         }
         av_packet_unref(&packet);

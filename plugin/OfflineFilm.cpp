@@ -117,7 +117,8 @@ bool OfflineFilm::open(int width, int height)
     // Cut in runs, so that a part begins where one run would have begun a new run.
     settings.runFrames = lirnfilm::runFrames(job.fps);
     settings.comment = comment;
-    if (! recorder.start(outsideBytes(job.outPath).c_str(), settings, lirnfilm::QueueMode::waiting, true))
+    if (! recorder.start(outsideBytes(job.outPath).c_str(), settings, lirnfilm::QueueMode::waiting,
+                         true))
     {
         end(recorder.error.empty() ? juce::String("the video encoder refused to start")
                                    : outsideText(recorder.error.c_str()));

@@ -2,9 +2,9 @@
 
 #include "AnalysisSource.h"
 #include "Canvas.h"
+#include "FilmJoin.h"
 #include "FilmSink.h"
 #include "OfflineJob.h"
-#include "FilmJoin.h"
 #include "VideoRec.h"
 
 #include <algorithm>

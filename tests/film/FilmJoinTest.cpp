@@ -26,8 +26,8 @@ lirn::FilmPlanes frameAt(int n)
     planes.resize(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            planes.luma[static_cast<size_t>(y * kSide + x)] =
-                static_cast<uint8_t>(std::abs(x - (n * 5) % kSide) < 3 ? 235 : 16 + (n * 3 + y) % 200);
+            planes.luma[static_cast<size_t>(y * kSide + x)] = static_cast<uint8_t>(
+                std::abs(x - (n * 5) % kSide) < 3 ? 235 : 16 + (n * 3 + y) % 200);
     std::fill(planes.chroma.begin(), planes.chroma.end(), static_cast<uint8_t>(128 + n % 40));
     return planes;
 }
@@ -164,8 +164,8 @@ TEST(FilmJoin, PartsJoinedAreOneRunFrameForFrameAndSampleForSample)
     {
         const auto ext = kind == FilmKind::mp4 ? ".mp4" : ".mov";
         SCOPED_TRACE(ext);
-        const auto whole = record(scratch.folder.getChildFile(juce::String("whole") + ext), kind,
-                                  0, kTotal);
+        const auto whole =
+            record(scratch.folder.getChildFile(juce::String("whole") + ext), kind, 0, kTotal);
         ASSERT_TRUE(whole.existsAsFile());
         const auto out = scratch.folder.getChildFile(juce::String("joined") + ext);
         const auto joined = lirnfilm::joinParts(parts, out.getFullPathName().toStdString(), kind);
@@ -214,12 +214,15 @@ TEST(FilmJoin, RefusesWhatDoesNotMakeOneFilm)
         { { parts[0], parts[2] }, "", "frames 20 to 40 are in none of the parts" },
         { { parts[0], parts[1] }, "", "frames 40 to 50 are in none of the parts" },
         { { parts[0], parts[1], parts[1], parts[2] }, "", "are the same part 2" },
-        { { parts[0], other.getFullPathName().toStdString(), parts[2] }, "",
+        { { parts[0], other.getFullPathName().toStdString(), parts[2] },
+          "",
           "belongs to another film" },
         { { parts[0], overlap.getFullPathName().toStdString(), parts[2] }, "", "overlaps" },
         { { plain.getFullPathName().toStdString() }, "", "plain.mov is not a part" },
         { { parts[0], parts[1], cut.getFullPathName().toStdString() }, "", "cut.mov" },
-        { { path("missing.mov").getFullPathName().toStdString() }, "", "missing.mov cannot be read" },
+        { { path("missing.mov").getFullPathName().toStdString() },
+          "",
+          "missing.mov cannot be read" },
         { parts, parts[1], "part-2.mov is one of the parts to join" },
     };
     for (const auto& c : cases)

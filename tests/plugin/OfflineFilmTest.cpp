@@ -39,7 +39,9 @@ struct Rig
     OfflineJob job;
     AnalysisSession analysis;
     lirnfilm::VideoRec recorder;
-    OfflineFilm film { job, analysis.analyzer, analysis.host, recorder, lirnfilm::FilmKind::mp4, {} };
+    OfflineFilm film {
+        job, analysis.analyzer, analysis.host, recorder, lirnfilm::FilmKind::mp4, {}
+    };
 };
 } // namespace
 

@@ -75,14 +75,16 @@ TEST(RenderParts, PartsMadeByGnuParallelJoinAsOneRunForEveryContent)
 
         const auto part = dir.getChildFile("part" + group + "-{}.mov");
         ASSERT_EQ(shell("parallel --will-cite --halt now,fail=1 " +
-                        juce::String(LIRN_RENDER_PATH).quoted('\'') + " " + job + " --part {}/3 --out " +
-                        quoted(part) + " ::: 1 2 3 2>" + quoted(dir.getChildFile("parallel.txt"))),
+                        juce::String(LIRN_RENDER_PATH).quoted('\'') + " " + job +
+                        " --part {}/3 --out " + quoted(part) + " ::: 1 2 3 2>" +
+                        quoted(dir.getChildFile("parallel.txt"))),
                   0)
             << dir.getChildFile("parallel.txt").loadFileAsString();
         const auto joined = dir.getChildFile("joined" + group + ".mov");
         juce::String parts;
         for (int k = 3; k >= 1; --k)
-            parts << " " << quoted(dir.getChildFile("part" + group + "-" + juce::String(k) + ".mov"));
+            parts << " "
+                  << quoted(dir.getChildFile("part" + group + "-" + juce::String(k) + ".mov"));
         const auto join = render("--join --out " + quoted(joined) + parts);
         ASSERT_EQ(join.status, 0) << join.errorText;
         EXPECT_EQ(join.errorText, "LIRN offline: wrote " + joined.getFullPathName() + "\n");
@@ -151,8 +153,7 @@ TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2)
-            << "left: "
-            << dir.findChildFiles(juce::File::findFilesAndDirectories, true).size();
+            << "left: " << dir.findChildFiles(juce::File::findFilesAndDirectories, true).size();
         EXPECT_EQ(film.loadFileAsString(), "the previous film");
         EXPECT_NE(shell("pgrep -f 'part-[1][.]mov' >/dev/null"), 0) << "a part still runs";
     }
@@ -163,10 +164,12 @@ TEST(RenderParts, PartOptionsAreCheckedLikeTheRest)
     ScratchFolder scratch;
     const auto in = "--input " + quoted(musicFile(scratch.folder)) + " --dur 6 --fps 10 ";
     const char* const refused[] = {
-        "--part 0/2 --out p.mov",     "--part 3/2 --out p.mov",   "--part 1/2 --out p.mp4",
-        "--part one --out p.mov",     "--part 1/4 --out p.mov",   "--jobs 0 --out f.mp4",
-        "--part 1/2 --jobs 2 --out p.mov", "--join --out f.mp4",  "--join --out f.avi p.mov",
-        "--join p.mov",               "--join --out f.mp4 --dur 3 p.mov",
+        "--part 0/2 --out p.mov",           "--part 3/2 --out p.mov",
+        "--part 1/2 --out p.mp4",           "--part one --out p.mov",
+        "--part 1/4 --out p.mov",           "--jobs 0 --out f.mp4",
+        "--part 1/2 --jobs 2 --out p.mov",  "--join --out f.mp4",
+        "--join --out f.avi p.mov",         "--join p.mov",
+        "--join --out f.mp4 --dur 3 p.mov",
     };
     for (const auto* args : refused)
     {

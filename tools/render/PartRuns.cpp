@@ -12,12 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -119,8 +119,8 @@ std::vector<std::string> partArguments(const Options& o, int index, int count,
         }
         args.push_back(outsideBytes(a));
     }
-    args.insert(args.end(), { "--out", path, "--part",
-                              std::to_string(index) + "/" + std::to_string(count) });
+    args.insert(args.end(),
+                { "--out", path, "--part", std::to_string(index) + "/" + std::to_string(count) });
     return args;
 }
 
@@ -285,14 +285,15 @@ int renderInParts(const Options& o, int jobs)
     const auto target = lirnfilm::filmTarget(systemPath(fileFromArgument(o.film.out)),
                                              systemPath(fileFromArgument(o.film.input)));
     if (! target.error.empty())
-        return complain(tools::kExitBadInput, o.film.out + ": " + outsideText(target.error.c_str()));
+        return complain(tools::kExitBadInput,
+                        o.film.out + ": " + outsideText(target.error.c_str()));
 
     const auto slash = target.path.find_last_of('/');
-    std::string folder = target.path.substr(0, slash + 1) + "." +
-                         target.path.substr(slash + 1) + ".parts-XXXXXX";
+    std::string folder =
+        target.path.substr(0, slash + 1) + "." + target.path.substr(slash + 1) + ".parts-XXXXXX";
     if (folder.size() >= PATH_MAX || mkdtemp(folder.data()) == nullptr)
-        return complain(tools::kExitBadInput,
-                        o.film.out + ": cannot write beside it: " + juce::String(std::strerror(errno)));
+        return complain(tools::kExitBadInput, o.film.out + ": cannot write beside it: " +
+                                                  juce::String(std::strerror(errno)));
     std::strcpy(partFolder, folder.c_str());
     handleEndingSignals();
 

@@ -63,7 +63,8 @@ const char* usageText()
            "  defaults: start 0, 15 seconds, 30 fps (10 to 60), film 1 (1080x1920; 2 1080x1080,\n"
            "  3 1920x1080), --size 64 to 4096 each, tiles 1, palette 0; \".mp4\" has AAC audio,\n"
            "  \".mov\" 16-bit PCM.\n"
-           "  a long film is made in parts side by side, one per core (--jobs N chooses how many);\n"
+           "  a long film is made in parts side by side, one per core (--jobs N chooses how "
+           "many);\n"
            "  --part K/N makes only the K-th of N parts (a \".mov\"), on this machine or another,\n"
            "  and --join puts the parts of one film together, frames and sound as one run\n"
            "  makes them.\n"
@@ -92,8 +93,8 @@ Parsed parseJoin(const juce::StringArray& args)
             o.film.out = args[++i];
         }
         else if (args[i].startsWith("-"))
-            return fail(ArgumentStatus::usage, "--join takes --out FILM and the parts, not " +
-                                                   args[i]);
+            return fail(ArgumentStatus::usage,
+                        "--join takes --out FILM and the parts, not " + args[i]);
         else
             o.joinParts.add(args[i]);
     }
@@ -136,7 +137,7 @@ Parsed parseArguments(const juce::StringArray& args)
                                                    "--dur",     "--fps",    "--film",  "--size",
                                                    "--bpm",     "--beat0",  "--tiles", "--layout",
                                                    "--palette", "--preset", "--title", "--artist",
-                                                   "--artwork", "--jobs",  "--part" };
+                                                   "--artwork", "--jobs",   "--part" };
         if (! withValue.contains(a))
             return fail(ArgumentStatus::usage, "unknown argument \"" + a + "\"");
         if (i + 1 >= args.size())
@@ -228,7 +229,8 @@ Parsed parseArguments(const juce::StringArray& args)
             return fail(ArgumentStatus::usage, "--out must end in .mp4 or .mov");
         o.mp4 = container == lirnfilm::FilmContainer::mp4;
         if (o.partCount > 0 && o.mp4)
-            return fail(ArgumentStatus::usage, "a part is a QuickTime file: --out must end in .mov");
+            return fail(ArgumentStatus::usage,
+                        "a part is a QuickTime file: --out must end in .mov");
         if (o.partCount > 0 && given.contains("--jobs"))
             return fail(ArgumentStatus::usage, "give --part or --jobs, not both");
     }
