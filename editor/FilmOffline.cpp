@@ -2,6 +2,7 @@
 #include "FilmControl.h"
 
 #include "AudioFileOpen.h"
+#include "FilmFile.h"
 #include "OutputTarget.h"
 #include "OutsideText.h"
 
@@ -43,6 +44,10 @@ void FilmControl::startOfflineFilm()
         if (image.isValid())
             overlay = lirn::straightRgba(image);
     }
+    // lirn-render's rule for signals: the previous film stays, no partial film is left, and the
+    // signal's own status, where JUCE would quit and finish a stub over the previous film.
+    if (! job.done.load())
+        lirnfilm::removeUnfinishedFilmOnSignals();
     offlineFilm = std::make_unique<lirn::OfflineFilm>(
         job, processor.analyzer, processor.host, processor.recorder,
         mp4 ? lirnfilm::FilmKind::mp4 : lirnfilm::FilmKind::mov, std::move(overlay));

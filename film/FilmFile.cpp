@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,41 @@ void removeUnfinishedFilm() noexcept
 {
     if (hasUnfinished.exchange(false))
         unlink(unfinishedPath);
+}
+
+void onEndingSignals(void (*handler)(int), int flags)
+{
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGXFSZ })
+    {
+        struct sigaction old
+        {
+        };
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action
+        {
+        };
+        action.sa_handler = handler;
+        action.sa_flags = flags;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+namespace
+{
+void endOnSignal(int signal)
+{
+    removeUnfinishedFilm();
+    // The default action was restored on entry: raised again, the signal ends the program with
+    // its usual status once this returns.
+    ::raise(signal);
+}
+} // namespace
+
+void removeUnfinishedFilmOnSignals()
+{
+    onEndingSignals(endOnSignal, SA_RESETHAND);
 }
 
 void logLine(const char* format, ...)

@@ -19,6 +19,15 @@ std::string moveIntoPlace(const std::string& temporary, const std::string& final
     for the handler of a signal that ends the program, so no hidden partial film is left. */
 void removeUnfinishedFilm() noexcept;
 
+/** Runs `handler` on SIGINT, SIGTERM, SIGHUP and SIGXFSZ, the signals that end a run, except
+    those the caller ignores (a run under `nohup`); `flags` as sigaction's. */
+void onEndingSignals(void (*handler)(int), int flags);
+
+/** From now on an ending signal removes the unfinished film and then ends the program as it
+    would have, with its usual status: a film's run never leaves a partial film or replaces the
+    previous one. */
+void removeUnfinishedFilmOnSignals();
+
 /** Appends one line to the recorder's developer log, "film.log" among the developer files. */
 void logLine(const char* format, ...);
 

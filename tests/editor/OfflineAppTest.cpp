@@ -2,9 +2,12 @@
 // its exit status and the film it leaves.
 #include "FilmProbe.h"
 #include "TestWav.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,4 +190,51 @@ TEST(OfflineApp, AFilmDoesNotDependOnTheMachinesSpeed)
     }
     ASSERT_EQ(hashes[0].size(), 15);
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// Ended by a signal, the app keeps the previous film and leaves no partial one, with the
+// signal's own status, as lirn-render does.
+TEST(OfflineApp, ASignalKeepsThePreviousFilmAndLeavesNoPartialOne)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto music = dir.getChildFile("music.wav");
+    ASSERT_TRUE(writeFloatWav(music, noise(48000.0, 3.0, 0.3, 5), 48000.0));
+    const auto film = dir.getChildFile("film.mp4");
+    ASSERT_TRUE(film.replaceWithText("the previous film"));
+    const auto line =
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" LIRN_OFFLINE=1 LIRN_AUDITION=" +
+        music.getFullPathName().quoted() + " LIRN_OUT=" + film.getFullPathName().quoted() +
+        " LIRN_DUR=600 LIRN_W=320 LIRN_H=320 exec " + juce::String(LIRN_APP_PATH).quoted() +
+        " >/dev/null 2>&1";
+    const auto partial = [&dir]
+    {
+        const auto found = dir.findChildFiles(juce::File::findFiles, false, ".film.mp4.*");
+        return found.isEmpty() ? juce::int64(-1) : found[0].getSize();
+    };
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE(signal);
+        const char* argv[] = { "/bin/sh", "-c", line.toRawUTF8(), nullptr };
+        // Default dispositions: a test runner may ignore some of these signals.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(
+            ::posix_spawn(&pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ),
+            0);
+        posix_spawnattr_destroy(&attributes);
+        EXPECT_TRUE(waitFor([&] { return partial() > 0; }));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(partial(), -1);
+        EXPECT_EQ(film.loadFileAsString(), "the previous film");
+    }
 }

@@ -3,10 +3,6 @@
 namespace lirn::tools
 {
 
-/** SIGINT, SIGTERM, SIGHUP and SIGXFSZ end a film's run as they end any program, taking the
-    unfinished film with them; a signal the caller ignores stays ignored. */
-void removeUnfinishedFilmOnSignals();
-
 /** While it lives, an ending signal waits: a picture being written is either written or not,
     and no hidden temporary file stays (a file too large for `ulimit -f` fails its write instead).
     The signal then ends the program as it would have. */

@@ -70,25 +70,6 @@ void endParts(int signal)
     ::raise(signal);
 }
 
-void handleEndingSignals()
-{
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGXFSZ })
-    {
-        struct sigaction old
-        {
-        };
-        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action
-        {
-        };
-        action.sa_handler = endParts;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
-}
-
 double seconds()
 {
     return juce::Time::getMillisecondCounterHiRes() / 1000.0;
@@ -295,7 +276,7 @@ int renderInParts(const Options& o, int jobs)
         return complain(tools::kExitBadInput, o.film.out + ": cannot write beside it: " +
                                                   juce::String(std::strerror(errno)));
     std::strcpy(partFolder, folder.c_str());
-    handleEndingSignals();
+    lirnfilm::onEndingSignals(endParts, SA_RESETHAND);
 
     std::vector<Part> parts(static_cast<size_t>(std::min(jobs, kMaxParts)));
     std::vector<std::string> paths;

@@ -3,8 +3,8 @@
 // stills of it.
 #include "Artwork.h"
 #include "AudioFileOpen.h"
-#include "EndingSignals.h"
 #include "ExitStatus.h"
+#include "FilmFile.h"
 #include "FilmOverlay.h"
 #include "HeadlessCanvas.h"
 #include "HeadlessRenderer.h"
@@ -50,7 +50,7 @@ int join(const lirn::render::Options& o)
     std::vector<std::string> parts;
     for (const auto& part : o.joinParts)
         parts.push_back(lirn::systemPath(lirn::fileFromArgument(part)));
-    lirn::tools::removeUnfinishedFilmOnSignals();
+    lirnfilm::removeUnfinishedFilmOnSignals();
     const auto joined =
         lirnfilm::joinParts(parts, lirn::systemPath(lirn::fileFromArgument(o.film.out)),
                             o.mp4 ? lirnfilm::FilmKind::mp4 : lirnfilm::FilmKind::mov);
@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
     {
         if (const int jobs = lirn::render::chooseJobs(o); jobs > 1)
             return lirn::render::renderInParts(o, jobs);
-        lirn::tools::removeUnfinishedFilmOnSignals();
+        lirnfilm::removeUnfinishedFilmOnSignals();
     }
     const juce::ScopedJuceInitialiser_GUI juce;
     if (o.sheet.isNotEmpty())
