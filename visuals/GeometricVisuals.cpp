@@ -44,10 +44,12 @@ void V_Tunnel::draw(Ctx& ctx)
     for (const Ring& r : rings)
     {
         const float near = 1.0f - r.z;
-        const float scale = std::pow(near, 2.1f) * 0.62f * m + 2.0f;
-        // A ring fades out as its widest point nears the tile's shorter side, before the edge.
+        // In shares of the tile's width and height, so a ring flies out to the edges of a tall
+        // or a wide tile alike instead of stopping at its shorter side.
+        const float scale = std::pow(near, 2.1f) * 0.62f + 2.0f / m;
+        // A ring fades out as its widest point nears the tile's edge.
         const float widest = scale * *std::max_element(r.shape.begin(), r.shape.end());
-        const float leaving = std::clamp((0.45f * m - widest) / (0.1f * m), 0.0f, 1.0f);
+        const float leaving = std::clamp((0.47f - widest) / 0.1f, 0.0f, 1.0f);
         if (leaving <= 0.0f)
             continue;
         clearLine();
@@ -55,7 +57,7 @@ void V_Tunnel::draw(Ctx& ctx)
         {
             const float a = kTwoPi * static_cast<float>(l) / kPoints + r.twist + 0.8f * near;
             const float radius = r.shape[static_cast<size_t>(l)] * scale;
-            add(cx + radius * std::cos(a), cy + 0.85f * radius * std::sin(a));
+            add(cx + radius * ctx.w * std::cos(a), cy + radius * ctx.h * std::sin(a));
         }
         // Rings fade in as they arrive at the front.
         strokeOne(g, colour(ctx, near),
