@@ -63,10 +63,17 @@ void V_Pulse::draw(Ctx& ctx)
     }
     waves.removeIf([](const Wave& w) { return w.life <= 0.0f; });
     for (const Wave& w : waves)
-        circle(g, cx, cy, w.radius, 128, colour(ctx, 1.0f - w.life), 0.8f * std::pow(w.life, 1.5f),
-               (w.thickness * w.life + 0.8f) * ctx.lineWeight);
+    {
+        // A ring fades out as it nears the tile's shorter side, so the tile never cuts it.
+        const float edge = std::clamp((0.48f * m - w.radius) / (0.12f * m), 0.0f, 1.0f);
+        if (edge > 0.0f)
+            circle(g, cx, cy, w.radius, 128, colour(ctx, 1.0f - w.life),
+                   0.8f * std::pow(w.life, 1.5f) * edge,
+                   (w.thickness * w.life + 0.8f) * ctx.lineWeight);
+    }
 
-    g.dot(cx, cy, (0.08f * f.level + 0.015f) * m, colour(ctx, 0.5f), 0.85f);
+    // Half opaque: a full one adds up to white under the glow in a pale palette.
+    g.dot(cx, cy, (0.08f * f.level + 0.015f) * m, colour(ctx, 0.5f), 0.5f);
     circle(g, cx, cy, (0.12f * f.level + 0.05f) * m, 96, colour(ctx, 0.3f), 0.3f, ctx.lineWeight);
 }
 
