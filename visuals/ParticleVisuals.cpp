@@ -64,8 +64,9 @@ void V_Rain::draw(Ctx& ctx)
     for (const Drop& d : drops)
     {
         const RGB c = colour(ctx, d.hue);
+        // Wide enough to read as rain at film sizes, not as hairlines.
         segment(g, d.x, d.y - d.length, c, 0.0f, d.x, d.y, c, 0.9f * d.alpha,
-                1.1f * ctx.lineWeight);
+                std::max(1.1f * ctx.lineWeight, 0.9f * ctx.ui));
     }
 }
 
@@ -218,7 +219,8 @@ void V_Static::draw(Ctx& ctx)
     const int cols = std::clamp(static_cast<int>(ctx.w / (16.0f * ctx.ui)), 12, 64);
     const int rows = std::clamp(static_cast<int>(ctx.h / (16.0f * ctx.ui)), 6, 40);
     const float cw = ctx.w / static_cast<float>(cols), ch = ctx.h / static_cast<float>(rows);
-    const float dash = 1.2f * ctx.ui;
+    // Two ui tall, so the grid of dashes reads as a texture rather than as faint hairlines.
+    const float dash = 2.0f * ctx.ui;
     for (int r = 0; r < rows; ++r)
     {
         const RGB c = colour(ctx, static_cast<float>(r) / static_cast<float>(rows - 1));
@@ -229,7 +231,7 @@ void V_Static::draw(Ctx& ctx)
             const float r1 = rnd(), r2 = rnd();
             const float s = (0.8f * a * r1 + 0.12f) * cw;
             g.rect(ctx.x + (static_cast<float>(k) + 0.5f) * cw - 0.5f * s, cy - 0.5f * dash, s,
-                   dash, c, 0.7f * (0.9f * a + 0.1f) * (0.65f * r2 + 0.35f));
+                   dash, c, 0.85f * (0.9f * a + 0.1f) * (0.65f * r2 + 0.35f));
         }
     }
 }
