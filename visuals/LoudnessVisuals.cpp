@@ -13,6 +13,11 @@
 
 namespace lirn
 {
+namespace
+{
+constexpr int kRiverEvents = 900; // 90 seconds of 100 ms events
+} // namespace
+
 void V_Target::draw(Ctx& ctx)
 {
     Gfx& g = ctx.gfx;
@@ -122,13 +127,24 @@ void V_River::draw(Ctx& ctx)
     const float above = yOf(T) - 5.0f * ui - captionSize(ctx), below = yOf(T) + 5.0f * ui;
 
     const int n = static_cast<int>(md.history.size());
-    const int N = std::min(n, 900), first = n - N;
-    const float B = static_cast<float>(std::max(N - 1, 1));
+    const int N = std::min(n, kRiverEvents), first = n - N;
+    // Each event keeps its slot, the newest at the right, on a time scale that doubles from 15
+    // seconds up to 90 as the history grows: the curve is redrawn to a new scale three times
+    // instead of being stretched anew every 100 ms.
+    int slots = kRiverEvents;
+    for (int s : { kRiverEvents / 6, kRiverEvents / 3, 2 * kRiverEvents / 3 })
+        if (N <= s)
+        {
+            slots = s;
+            break;
+        }
+    auto slot = [N, slots](int i)
+    { return static_cast<float>(i + slots - N) / static_cast<float>(slots - 1); };
     auto event = [&](int i) -> const HistEvent&
     { return md.history[static_cast<size_t>(first + i)]; };
     // The newest column stops short of the edge by the head dot's largest radius.
     const float span = ctx.w - 10.0f * ui;
-    auto xOf = [&](int i) { return ctx.x + span * static_cast<float>(i) / B; };
+    auto xOf = [&](int i) { return ctx.x + span * slot(i); };
     // The first 300 ms after a reset have no momentary value: the river starts at the first
     // measured one rather than rising from the floor.
     int start = 0;
@@ -176,7 +192,7 @@ void V_River::draw(Ctx& ctx)
         const float u = 0.75f - 0.6f * std::min(std::fabs(e.shortTerm - T) / 6.0f, 1.0f);
         // Exact neighbours: an overlap would show as a bright seam when added.
         g.rect(xOf(i), std::min(ym, ys), xOf(i + 1) - xOf(i), std::max(std::fabs(ym - ys), 1.0f),
-               colour(ctx, u), 0.25f * static_cast<float>(i) / B + 0.1f);
+               colour(ctx, u), 0.25f * slot(i) + 0.1f);
     }
 
     for (int l = 0; l < 5; ++l)
@@ -186,7 +202,7 @@ void V_River::draw(Ctx& ctx)
         for (int i = start; i < N; i += 2)
         {
             const float e =
-                0.7f * (0.5f * std::sin(18.0f * static_cast<float>(i) / B -
+                0.7f * (0.5f * std::sin(18.0f * slot(i) -
                                         (ctx.angle(0.25f * fl + 0.6f) + 1.7f * fl) + fl) +
                         0.5f) +
                 0.15f;
@@ -207,7 +223,7 @@ void V_River::draw(Ctx& ctx)
         for (int i = start; i < N; ++i)
         {
             add(xOf(i), yOf(event(i).*line.field));
-            addC(colour(ctx, line.u), line.a0 + line.a1 * static_cast<float>(i) / B);
+            addC(colour(ctx, line.u), line.a0 + line.a1 * slot(i));
         }
         stroke(g, line.width * lw, false);
     }

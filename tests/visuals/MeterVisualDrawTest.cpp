@@ -207,19 +207,23 @@ TEST_F(MeterVisualDraw, RiverShowsTheTargetAndThenTheLoudness)
     }
     meters.targetIndex = 7; // -23 LUFS
     meters.shortTerm = -20.0f;
-    meters.history.assign(300, event(-20, -20, -10));
+    meters.history.assign(200, event(-20, -20, -10));
     // The first 300 ms after a reset have no momentary value yet.
     for (int i = 0; i < 3; ++i)
         meters.history[static_cast<size_t>(i)] = event(-120, -120, -120);
+    // 20 seconds take the right two thirds of the 30-second scale, each event in its slot.
+    const float span = kW - 10 * tileUi(kW, kH);
+    auto xAt = [&](float event) { return kX + span * (event + 100) / 299; };
     V_River v;
     const auto frame = run(v);
-    expectPixels(frame, { { "no rise from the floor", kX + 2.5f * kW / 299,
-                            riverY(-35, -23, Yt, Yb), false },
-                          { "loudness", kCx, riverY(-20, -23, Yt, Yb), true },
-                          // Inset by its largest radius, so the scissor never halves it.
-                          { "head", kX + kW - 10 * tileUi(kW, kH), riverY(-20, -23, Yt, Yb), true },
-                          { "target line", kX + 0.3f * kW, riverY(-23, -23, Yt, Yb), true },
-                          { "old target", kX + 0.3f * kW, riverY(-14, -23, Yt, Yb), false } });
+    expectPixels(frame,
+                 { { "no rise from the floor", xAt(2.5f), riverY(-35, -23, Yt, Yb), false },
+                   { "loudness", xAt(150), riverY(-20, -23, Yt, Yb), true },
+                   { "nothing before the history", xAt(-150), riverY(-20, -23, Yt, Yb), false },
+                   // Inset by its largest radius, so the scissor never halves it.
+                   { "head", kX + kW - 10 * tileUi(kW, kH), riverY(-20, -23, Yt, Yb), true },
+                   { "target line", kX + 0.3f * kW, riverY(-23, -23, Yt, Yb), true },
+                   { "old target", kX + 0.3f * kW, riverY(-14, -23, Yt, Yb), false } });
 }
 
 TEST_F(MeterVisualDraw, RiverLabelTakesTheSideOfTheLineTheRiverLeavesClear)
