@@ -205,8 +205,11 @@ void V_Nebula::draw(Ctx& ctx)
         d.v += s * std::cos(kTwoPi * d.u + t2 + phase) * aspect;
         wrap(d.u);
         wrap(d.v);
-        g.dot(ctx.x + d.u * ctx.w, ctx.y + d.v * ctx.h, 2.6f * a + 1.1f,
-              colour(ctx, static_cast<float>(d.band) / 95.0f), 0.7f * a + 0.22f);
+        // Size and brightness follow the slow band: with the fast one every dot pulsed with
+        // each hit, and the whole field shimmered from frame to frame.
+        const float glow = f.bandSlow[d.band];
+        g.dot(ctx.x + d.u * ctx.w, ctx.y + d.v * ctx.h, 2.6f * glow + 1.1f,
+              colour(ctx, static_cast<float>(d.band) / 95.0f), 0.7f * glow + 0.22f);
     }
 }
 
