@@ -106,8 +106,22 @@ void V_Horizon::draw(Ctx& ctx)
     const float fit = captionFit(ctx, "LO MID", room);
     const float namesY = std::max(ctx.y + 6.0f * ctx.ui, Yb - H - 8.0f * ctx.ui - captionSize(ctx));
     for (int k = 0; k < kHorizonBands; k += every)
-        caption(ctx, names[k], L + static_cast<float>(k) * W / 6.0f, namesY, 0.35f,
-                k == 0 ? 0 : (k == kHorizonBands - 1 ? 2 : 1), fit);
+    {
+        // Just above the curve's highest point under the name, so each name labels its stretch
+        // of the curve; never above the strip the curve cannot reach.
+        const int centre = k * (kPoints - 1) / 6, reach = (kPoints - 1) / 12;
+        float highest = Yb;
+        for (int j = std::max(centre - reach, 0); j <= std::min(centre + reach, kPoints - 1); ++j)
+            highest = std::min(highest, curveY[j]);
+        const float size = captionSize(ctx) * fit, x = L + static_cast<float>(k) * W / 6.0f;
+        float top = std::max(namesY, highest - 0.5f * curveWidth - 6.0f * ctx.ui - size);
+        // Clear of the sun at its largest, so a kick never moves the name.
+        const float sunY = Yw - 0.054f * ctx.h, sunMost = 0.07f * m + 2.0f * ctx.ui;
+        if (std::fabs(x - sunX) < sunMost + 0.5f * captionWidth(ctx, names[k]) * fit &&
+            top < sunY + sunMost && top + size > sunY - sunMost)
+            top = std::max(namesY, sunY - sunMost - size);
+        caption(ctx, names[k], x, top, 0.35f, k == 0 ? 0 : (k == kHorizonBands - 1 ? 2 : 1), fit);
+    }
 }
 
 void V_Trail::draw(Ctx& ctx)
