@@ -16,10 +16,12 @@ struct HostReadings
     std::atomic<int> blockSize { 0 };
     std::atomic<double> bpm { 120.0 }, ppq { 0.0 };
     std::atomic<bool> playing { false }, bpmKnown { false };
+    /** Whether the tempo and position were found in the audio rather than given. */
+    std::atomic<bool> found { false };
 
     HostInfo info() const
     {
-        return { blockSize.load(), bpm.load(), playing.load(), bpmKnown.load() };
+        return { blockSize.load(), bpm.load(), playing.load(), bpmKnown.load(), found.load() };
     }
 
     Transport transport() const
@@ -35,7 +37,19 @@ struct HostReadings
         bpm.store(timed ? tempo : 120.0);
         bpmKnown.store(timed);
         playing.store(timed);
+        found.store(false);
         ppq.store(timed ? seconds * tempo / 60.0 : 0.0);
+    }
+
+    /** A clock driven by beats found in the audio: the tempo around now and the position in
+        beats. */
+    void setFoundClock(double tempo, double beats)
+    {
+        bpm.store(tempo);
+        bpmKnown.store(true);
+        playing.store(true);
+        found.store(true);
+        ppq.store(beats);
     }
 };
 

@@ -42,6 +42,8 @@ struct MeterData
     int blockSize = 0;
     float hostBpm = 120.0f;
     bool hostPlaying = false, hostBpmKnown = false;
+    /** The tempo was found in the audio, not given by a host. */
+    bool hostBpmFound = false;
     int channels = 2;
     std::vector<HistEvent> history;
     double elapsed = 0.0;

@@ -233,6 +233,7 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     m.hostBpm = static_cast<float>(host.bpm);
     m.hostPlaying = host.playing;
     m.hostBpmKnown = host.bpmKnown;
+    m.hostBpmFound = host.bpmFound;
 
     drainHistory(m, analyzer);
 

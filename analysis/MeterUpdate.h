@@ -15,6 +15,7 @@ struct HostInfo
     double bpm = 120.0;
     bool playing = false;
     bool bpmKnown = false;
+    bool bpmFound = false;
 };
 
 /** One frame of the meter data: ballistics and holds from the analyzer's latest values, then the

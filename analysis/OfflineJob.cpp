@@ -16,6 +16,8 @@ constexpr int kMinFps = 10, kMaxFps = 60;
 constexpr double kMinScale = 0.25, kMaxScale = 1.0;
 constexpr int kMinSide = 64, kMaxSide = 4096;
 constexpr double kPrerollSeconds = 1.0;
+// The beat tracker locks within a few seconds: it starts this far before the range.
+constexpr double kBeatLeadInSeconds = 10.0;
 constexpr int kReadChunk = 1 << 16;
 
 struct FilmShape
@@ -50,6 +52,38 @@ int readInt(const std::optional<juce::String>& text, int fallback)
     const long v = std::strtol(text->toRawUTF8(), nullptr, 10);
     return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
+// Reads [first, first + count) of the file into L and R, the left channel twice when mono.
+void readStereo(juce::AudioFormatReader& reader, int64_t first, int64_t count,
+                std::vector<float>& L, std::vector<float>& R)
+{
+    const bool stereo = reader.numChannels > 1;
+    L.assign(static_cast<size_t>(count), 0.0f);
+    R.assign(static_cast<size_t>(count), 0.0f);
+    juce::AudioBuffer<float> buffer(2, kReadChunk);
+    for (int64_t done = 0; done < count; done += kReadChunk)
+    {
+        const int n = static_cast<int>(std::min<int64_t>(kReadChunk, count - done));
+        reader.read(&buffer, 0, n, first + done, true, stereo);
+        std::copy_n(buffer.getReadPointer(0), n, L.begin() + done);
+        std::copy_n(buffer.getReadPointer(stereo ? 1 : 0), n, R.begin() + done);
+    }
+}
+
+// The beats of the whole range from a lead-in before it, whatever part of it is filmed.
+BeatClock findRangeBeats(juce::AudioFormatReader& reader, const OfflineSettings& settings)
+{
+    const double sr = reader.sampleRate;
+    const int64_t length = reader.lengthInSamples;
+    const int64_t first = samplesAt(settings.start - kBeatLeadInSeconds, sr, length);
+    const int64_t last = samplesAt(settings.start + settings.dur, sr, length);
+    std::vector<float> L, R;
+    readStereo(reader, first, std::max<int64_t>(0, last - first), L, R);
+    auto beats = findBeats(L.data(), R.data(), L.size(), sr);
+    const double lead = static_cast<double>(first) / sr - settings.start;
+    for (double& b : beats)
+        b += lead;
+    return BeatClock(std::move(beats));
+}
 } // namespace
 
 bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& settings,
@@ -70,7 +104,7 @@ bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& setting
     s.out = request.out;
     s.start = request.start;
     s.dur = request.dur;
-    s.bpm = std::isfinite(request.bpm) ? request.bpm : 0.0;
+    s.bpm = std::isfinite(request.bpm) ? std::max(request.bpm, kFindTempo) : 0.0;
     s.beat0 = std::isfinite(request.beat0) ? request.beat0 : 0.0;
     s.fps = std::clamp(request.fps, kMinFps, kMaxFps);
 
@@ -150,19 +184,10 @@ bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::Stri
     const int64_t last = std::min(samplesAt(settings.start + settings.dur, sr, length),
                                   begin + offlineFrameStart(endFrame, sr, settings.fps));
     const int64_t count = std::max<int64_t>(0, last - first);
-    const bool stereo = reader->numChannels > 1;
     try
     {
-        job.audioL.assign(static_cast<size_t>(count), 0.0f);
-        job.audioR.assign(static_cast<size_t>(count), 0.0f);
-        juce::AudioBuffer<float> buffer(2, kReadChunk);
-        for (int64_t done = 0; done < count; done += kReadChunk)
-        {
-            const int n = static_cast<int>(std::min<int64_t>(kReadChunk, count - done));
-            reader->read(&buffer, 0, n, first + done, true, stereo);
-            std::copy_n(buffer.getReadPointer(0), n, job.audioL.begin() + done);
-            std::copy_n(buffer.getReadPointer(stereo ? 1 : 0), n, job.audioR.begin() + done);
-        }
+        readStereo(*reader, first, count, job.audioL, job.audioR);
+        job.beats = settings.bpm < 0.0 ? findRangeBeats(*reader, settings) : BeatClock();
     }
     catch (const std::bad_alloc&)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BeatTrack.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -11,11 +13,15 @@
 namespace lirn
 {
 
+/** A film's tempo when none is given: the beats are found in the audio. A tempo above 0 is a fixed
+    clock; 0 is no tempo, the free-running clock. */
+constexpr double kFindTempo = -1.0;
+
 /** What an offline film is asked for, as its caller read it. */
 struct OfflineRequest
 {
     juce::String input, out;
-    double start = 0.0, dur = 15.0, bpm = 0.0, beat0 = 0.0;
+    double start = 0.0, dur = 15.0, bpm = kFindTempo, beat0 = 0.0;
     int fps = 30;
     /** 1 = 1080 x 1920, 2 = 1080 x 1080, 3 or more = 1920 x 1080; 0 or less: 1080 x 1920. */
     int film = 0;
@@ -28,7 +34,7 @@ struct OfflineRequest
 struct OfflineSettings
 {
     juce::String input, out;
-    double start = 0.0, dur = 15.0, bpm = 0.0, beat0 = 0.0;
+    double start = 0.0, dur = 15.0, bpm = kFindTempo, beat0 = 0.0;
     int fps = 30, filmFormat = 1, width = 1080, height = 1920, totalFrames = 450;
     /** The frames filmed, [firstFrame, endFrame): a part of the film, or (endFrame 0) all of
         it. The frames before it are run for their state alone. */
@@ -41,6 +47,8 @@ struct OfflineJob
     /** The range's audio from the first pre-roll sample on. */
     std::vector<float> audioL, audioR;
     double sampleRate = 48000.0, bpm = 0.0, beat0 = 0.0;
+    /** The beats found when the job has no tempo, on the range's time line (0 at its start). */
+    BeatClock beats;
     int fps = 30, preroll = 0, totalFrames = 0, width = 0, height = 0, filmFormat = 1;
     /** The frames filmed, [firstFrame, endFrame) of totalFrames; endFrame 0 for up to the end. */
     int firstFrame = 0, endFrame = 0;
@@ -64,7 +72,8 @@ OfflineRequest
 offlineRequestFromVariables(const std::function<std::optional<juce::String>(const char*)>& value);
 
 /** Decodes the range with one second of pre-roll before it (when the file has it), up to the end
-    of the frames filmed, into `job`,
+    of the frames filmed, into `job`; with kFindTempo, finds the beats of the whole range and a
+    lead-in before it, the same for every part of the film,
     false with `error` set when the file cannot be read or the memory cannot be had. */
 bool loadOfflineJob(const OfflineSettings& settings, OfflineJob& job, juce::String& error);
 

@@ -255,7 +255,13 @@ void M_Status::draw(Ctx& ctx)
     std::snprintf(fmtBuf, kStatusField, "%s", md.channels == 1 ? "MONO" : "STEREO");
     if (! next("INPUT", false))
         return;
-    if (md.hostBpmKnown)
+    if (md.hostBpmFound)
+    {
+        std::snprintf(fmtBuf, kStatusField, "DETECTED %.1f BPM", static_cast<double>(md.hostBpm));
+        if (! next("TEMPO", false))
+            return;
+    }
+    else if (md.hostBpmKnown)
     {
         std::snprintf(fmtBuf, kStatusField, "%.1f BPM %s", static_cast<double>(md.hostBpm),
                       md.hostPlaying ? "PLAYING" : "STOPPED");

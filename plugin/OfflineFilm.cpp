@@ -68,7 +68,10 @@ bool OfflineFilm::beginFrame()
 
 void OfflineFilm::setTransport(double t)
 {
-    host.setFilmClock(job.bpm, t - job.beat0);
+    if (job.bpm <= 0.0 && job.beats.found())
+        host.setFoundClock(job.beats.bpm(t), job.beats.position(t));
+    else
+        host.setFilmClock(job.bpm, t - job.beat0);
 }
 
 void OfflineFilm::feed(int n)

@@ -86,4 +86,56 @@ void append(Stereo& a, const Stereo& b)
     a.R.insert(a.R.end(), b.R.begin(), b.R.end());
 }
 
+std::vector<double> beatTimes(double seconds, double bpmFrom, double bpmTo)
+{
+    std::vector<double> beats;
+    for (double t = 0.0; t < seconds;)
+    {
+        beats.push_back(t);
+        t += 60.0 / (bpmFrom + (bpmTo - bpmFrom) * t / seconds);
+    }
+    return beats;
+}
+
+Stereo drums(double rate, double seconds, const std::vector<double>& beats, double swing,
+             double breakFrom, double breakTo)
+{
+    const auto n = static_cast<size_t>(seconds * rate);
+    std::vector<double> mix(n, 0.0);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    // Adds `length` seconds of voice(t) from `at` on.
+    const auto add = [&](double at, double length, const auto& voice)
+    {
+        const auto first = static_cast<size_t>(at * rate);
+        for (size_t i = first; i < std::min(n, first + static_cast<size_t>(length * rate)); ++i)
+            mix[i] += voice(static_cast<double>(i - first) / rate);
+    };
+    for (size_t k = 0; k < beats.size(); ++k)
+    {
+        const double b = beats[k];
+        if (b >= breakFrom && b < breakTo)
+            continue;
+        const double next = k + 1 < beats.size() ? beats[k + 1] : b + (b - beats[k - 1]);
+        add(b, 0.2,
+            [](double t)
+            {
+                return 0.8 * std::sin(2.0 * kPi * (50.0 * t + 3.0 * (1.0 - std::exp(-t * 30.0)))) *
+                       std::exp(-t * 15.0);
+            });
+        add(b, 0.25,
+            [](double t) { return 0.2 * std::sin(2.0 * kPi * 55.0 * t) * std::exp(-t * 6.0); });
+        if (k % 2 == 1)
+            add(b, 0.15, [&](double t) { return 0.35 * dist(gen) * std::exp(-t * 25.0); });
+        add(b + (next - b) * swing, 0.04,
+            [&](double t) { return 0.12 * dist(gen) * std::exp(-t * 120.0); });
+    }
+    Stereo s;
+    s.L.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        s.L[i] = static_cast<float>(std::tanh(mix[i]));
+    s.R = s.L;
+    return s;
+}
+
 } // namespace lirn::test

@@ -30,6 +30,15 @@ Stereo noise(double rate, double seconds, double amplitude, uint32_t seed);
 /** Band-limits a signal like programme material: four one-pole low passes at `hz`. */
 Stereo lowPassed(Stereo s, double rate, double hz);
 
+/** The beat times of `seconds` of a tempo moving evenly from `bpmFrom` to `bpmTo`. */
+std::vector<double> beatTimes(double seconds, double bpmFrom, double bpmTo);
+
+/** Drums on the given beats: a kick on each, a snare on every other one and a hat `swing` of the
+    way to the next (0.5 straight), with a bass note under the kick; nothing in [breakFrom,
+    breakTo). */
+Stereo drums(double rate, double seconds, const std::vector<double>& beats, double swing = 0.5,
+             double breakFrom = 0.0, double breakTo = 0.0);
+
 /** Concatenates b after a. */
 void append(Stereo& a, const Stereo& b);
 

@@ -196,3 +196,60 @@ TEST(OfflineJob, UnreadableFilesSayWhy)
         EXPECT_TRUE(error.isNotEmpty()) << file.getFileName();
     }
 }
+
+TEST(OfflineJob, WithNoTempoGivenTheBeatsOfTheRangeDriveItsClock)
+{
+    Scratch scratch;
+    constexpr double kSeconds = 24.0, kStart = 10.0, kDur = 12.0;
+    struct Case
+    {
+        const char* name;
+        double bpmFrom, bpmTo, given; // given: the request's tempo
+        bool beat;
+    };
+    const Case cases[] = {
+        { "steady", 128.0, 128.0, kFindTempo, true },
+        { "speeding", 120.0, 128.0, kFindTempo, true },
+        { "no beat", 0.0, 0.0, kFindTempo, false },
+        { "no tempo asked", 128.0, 128.0, 0.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto truth = c.bpmFrom > 0.0 ? test::beatTimes(kSeconds, c.bpmFrom, c.bpmTo)
+                                           : std::vector<double> {};
+        const auto audio =
+            c.bpmFrom > 0.0 ? test::drums(kRate, kSeconds, truth)
+                            : test::lowPassed(test::noise(kRate, kSeconds, 0.5, 3), kRate, 2000.0);
+        const auto file = scratch.dir.getChildFile(juce::String(c.name) + ".wav");
+        ASSERT_TRUE(test::writeFloatWav(file, audio, kRate));
+        OfflineRequest r;
+        r.input = file.getFullPathName();
+        r.start = kStart;
+        r.dur = kDur;
+        r.bpm = c.given;
+        OfflineSettings s;
+        juce::String error;
+        ASSERT_TRUE(checkOfflineRequest(r, s, error));
+        OfflineJob whole, part;
+        ASSERT_TRUE(loadOfflineJob(s, whole, error)) << error;
+        s.firstFrame = 90;
+        s.endFrame = 120;
+        ASSERT_TRUE(loadOfflineJob(s, part, error)) << error;
+        ASSERT_EQ(whole.beats.found(), c.beat) << c.name;
+        if (! c.beat)
+            continue;
+        for (const double b : truth)
+        {
+            const double t = b - kStart;
+            if (t < 0.0 || t > kDur)
+                continue;
+            // Each true beat falls on a whole beat of the clock, within 70 ms.
+            const double p = whole.beats.position(t);
+            const double tempo = c.bpmFrom + (c.bpmTo - c.bpmFrom) * b / kSeconds;
+            EXPECT_LT(std::abs(p - std::round(p)) * 60.0 / tempo, 0.07) << c.name << " at " << b;
+            EXPECT_NEAR(whole.beats.bpm(t), tempo, 0.03 * tempo) << c.name << " at " << b;
+            // A part of the film keeps the clock of the whole.
+            EXPECT_EQ(part.beats.position(t), p) << c.name << " at " << b;
+        }
+    }
+}

@@ -243,6 +243,8 @@ TEST(StatusMeter, RowsStopAtTheFirstThatDoesNotFitAndHostShowsOnlyWithATempo)
     EXPECT_EQ(rowsShown(400, 120), 6) << "a short tile shows the first rows";
     md.hostBpmKnown = true;
     EXPECT_EQ(rowsShown(400, 400), 11) << "HOST, and SINCE RESET one row down";
+    md.hostBpmFound = true;
+    EXPECT_EQ(rowsShown(400, 400), 11) << "a found tempo in HOST's place";
 }
 
 TEST(StatusReadings, MinCorrelationAndDcOffsetReadTheSignalNotItsSilenceOrBass)
