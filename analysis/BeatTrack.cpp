@@ -62,13 +62,13 @@ void BeatTracker::feed(const float* mono, size_t n, std::vector<double>& beats)
             lastBeat = last;
             beats.push_back(last / sampleRate);
         }
-        confident = std::max(confident, aubio_tempo_get_confidence(tracker->tempo));
+        confidence = std::max(confidence, aubio_tempo_get_confidence(tracker->tempo));
     }
 }
 
-float BeatTracker::confidence() const
+bool BeatTracker::confident() const
 {
-    return confident;
+    return confidence >= kMinConfidence;
 }
 
 std::vector<double> findBeats(const float* L, const float* R, size_t n, double rate)
@@ -83,7 +83,7 @@ std::vector<double> findBeats(const float* L, const float* R, size_t n, double r
             mono[i] = 0.5f * (L[done + i] + R[done + i]);
         tracker.feed(mono, count, beats);
     }
-    if (tracker.confidence() < kMinConfidence)
+    if (! tracker.confident())
         beats.clear();
     return beats;
 }

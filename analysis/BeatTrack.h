@@ -19,8 +19,9 @@ public:
 
     /** Feeds n mono samples; appends the beats found, in seconds from the first sample fed. */
     void feed(const float* mono, size_t n, std::vector<double>& beats);
-    /** The tracker's highest confidence in a tempo so far: 0 until it holds one. */
-    float confidence() const;
+    /** Whether the tracker has been confident of a tempo at some time: never on noise, speech
+        or ambient sound. */
+    bool confident() const;
 
 private:
     struct Tracker;
@@ -28,7 +29,7 @@ private:
     double sampleRate;
     size_t filled = 0;
     unsigned lastBeat = 0;
-    float confident = 0.0f;
+    float confidence = 0.0f;
 };
 
 /** The beats of a whole stretch of stereo audio, in seconds from its first sample; none when the

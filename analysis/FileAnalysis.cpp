@@ -30,7 +30,8 @@ float dB(float x)
 ProgrammeMeter::ProgrammeMeter(double sampleRate, int channels)
     : analyzer(std::make_unique<Analyzer>()), meters(std::make_unique<MeterData>()),
       rate(sampleRate), channelCount(channels),
-      frameLength(std::max(1, static_cast<int>(std::lround(0.1 * sampleRate))))
+      frameLength(std::max(1, static_cast<int>(std::lround(0.1 * sampleRate)))),
+      beatTracker(sampleRate)
 {
     analyzer->prepare(sampleRate);
 }
@@ -63,6 +64,13 @@ void ProgrammeMeter::add(const float* L, const float* R, int n)
         samplePeak =
             std::max({ samplePeak, analyzer->callPeakL.load(), analyzer->callPeakR.load() });
     }
+    mono.resize(static_cast<size_t>(std::max(n, 0)));
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        const float x = 0.5f * (L[i] + R[i]);
+        mono[i] = std::isfinite(x) ? x : 0.0f; // as the analyzer measures a bad sample
+    }
+    beatTracker.feed(mono.data(), mono.size(), beats);
 }
 
 FileAnalysis ProgrammeMeter::finish()
@@ -94,6 +102,8 @@ FileAnalysis ProgrammeMeter::finish()
     r.sampleRate = rate;
     r.channels = channelCount;
     r.durationSeconds = static_cast<double>(analyzer->samplesSeen.load()) / rate;
+    if (beatTracker.confident())
+        r.tempoBpm = tempoOf(beats).value_or(0.0);
     if (analyzer->samplesSeen.load() < 4 * frameLength) // no 400 ms loudness block
         r.notes.add("too short to measure loudness (under 0.4 s)");
     if (r.badSamples > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BeatTrack.h"
 #include "HistEvent.h"
 #include "MeterData.h"
 
@@ -33,6 +34,8 @@ struct FileAnalysis
     double durationSeconds = 0.0;
     double sampleRate = 0.0;
     int channels = 0;
+    /** The tempo of the beats found in the programme; 0 when it keeps none. */
+    double tempoBpm = 0.0;
     /** Every 100 ms block of the programme in order: the curves over time, and what an album's
         pooled figures are measured from. */
     std::vector<HistEvent> events;
@@ -67,6 +70,9 @@ private:
     int frameLength;
     float samplePeak = 0.0f;
     std::vector<HistEvent> events;
+    BeatTracker beatTracker;
+    std::vector<float> mono;
+    std::vector<double> beats;
 };
 
 /** Decodes a file (any format FFmpeg reads) in one pass and runs it through the analyzer and

@@ -470,27 +470,34 @@ TEST(AnalyzeCommand, HostileFilesGiveTrueFigures)
     dir.deleteRecursively();
 }
 
-TEST(AnalyzeCommand, JsonHasEveryKey)
+TEST(AnalyzeCommand, JsonHasEveryKeyAndTheTempoOfABeat)
 {
     const auto dir = scratchFolder();
     const auto f = dir.getChildFile("tone.wav");
     writeWav(f, sineSegments(48000.0, 997.0, { { -20.0, 5.0 } }), 48000.0, 2, 24);
+    const auto drum = dir.getChildFile("drums.wav");
+    writeWav(drum, drums(48000.0, 20.0, beatTimes(20.0, 100.0, 100.0)), 48000.0, 2, 24);
     const auto out = dir.getChildFile("out.json");
     ASSERT_EQ(
         std::system((juce::String(LIRN_ANALYZE_PATH) + " --json " +
-                     f.getFullPathName().quoted('\'') + " > " + out.getFullPathName().quoted('\''))
+                     f.getFullPathName().quoted('\'') + " " + drum.getFullPathName().quoted('\'') +
+                     " > " + out.getFullPathName().quoted('\''))
                         .toRawUTF8()),
         0);
-    const auto parsed = juce::JSON::parse(out);
+    juce::StringArray lines;
+    out.readLines(lines);
+    const auto parsed = juce::JSON::parse(lines[0]);
     ASSERT_TRUE(parsed.isObject());
     for (const char* key :
          { "integrated_lufs", "lra_lu", "momentary_max_lufs", "short_term_max_lufs",
            "true_peak_max_dbtp", "sample_peak_max_dbfs", "plr_db", "clips", "true_peak_overs",
-           "duration_s", "sample_rate", "channels" })
+           "duration_s", "sample_rate", "channels", "tempo_bpm" })
         EXPECT_TRUE(parsed.hasProperty(key)) << key;
     EXPECT_NEAR(static_cast<double>(parsed["integrated_lufs"]), -20.0, 0.1);
     EXPECT_NEAR(static_cast<double>(parsed["duration_s"]), 5.0, 1e-3);
     EXPECT_EQ(static_cast<int>(parsed["sample_rate"]), 48000);
+    EXPECT_TRUE(parsed["tempo_bpm"].isVoid()) << "a tone keeps no beat";
+    EXPECT_NEAR(static_cast<double>(juce::JSON::parse(lines[1])["tempo_bpm"]), 100.0, 1.0);
     dir.deleteRecursively();
 }
 

@@ -114,6 +114,8 @@ const Column kColumns[] = {
       { return isAlbum(r) ? juce::String() : fixed(r.figures->sampleRate, 0); } },
     { "channels", [](const ReportRow& r)
       { return isAlbum(r) ? juce::String() : juce::String(r.figures->channels); } },
+    { "tempo_bpm", [](const ReportRow& r)
+      { return r.figures->tempoBpm > 0.0 ? fixed(r.figures->tempoBpm, 1) : juce::String(); } },
 };
 } // namespace
 
@@ -147,6 +149,8 @@ juce::String textReport(const ReportRow& row)
     {
         line("sample rate", fixed(r.sampleRate, 0), "Hz");
         line("channels", juce::String(r.channels), "");
+        line("tempo", r.tempoBpm > 0.0 ? fixed(r.tempoBpm, 1) : juce::String("none"),
+             r.tempoBpm > 0.0 ? "BPM" : "");
     }
     return out;
 }
