@@ -14,19 +14,17 @@ namespace
 {
 // Frames are pushed at most once per 0.88 of a 60 fps frame, however fast the display runs.
 constexpr double kMinPushInterval = 0.88 / 60.0;
-constexpr int kMaxFilmSide = 4096;
+// A film of the window is twice its size, up to this.
+constexpr FilmShape kWindowFilmMax { 3840, 2160 };
 } // namespace
 
 juce::Point<int> filmSizeFor(int format, int windowW, int windowH)
 {
-    switch (format)
-    {
-        case 1: return { 1080, 1920 };
-        case 2: return { 1080, 1080 };
-        case 3: return { 1920, 1080 };
-        case 0: return { std::min(2 * windowW, 3840) / 2 * 2, std::min(2 * windowH, 2160) / 2 * 2 };
-        default: return { 2 * windowW, 2 * windowH };
-    }
+    if (format == 0)
+        return { std::min(2 * windowW, kWindowFilmMax.width) / 2 * 2,
+                 std::min(2 * windowH, kWindowFilmMax.height) / 2 * 2 };
+    const auto shape = filmShape(format);
+    return { shape.width, shape.height };
 }
 
 juce::Rectangle<int> letterBox(int filmW, int filmH, int w, int h, int top)

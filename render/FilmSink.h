@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilmPlanes.h"
+#include "FilmShapes.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -47,8 +48,8 @@ public:
     virtual void cannotDraw(const juce::String& why) { juce::ignoreUnused(why); }
 };
 
-/** The film size of a film format at a window's physical size: 1 = 1080 x 1920, 2 = 1080 x 1080,
-    3 = 1920 x 1080, 0 = twice the window capped at 3840 x 2160, any other = twice the window. */
+/** The film size of a film format at a window's physical size: 0 = twice the window capped at
+    3840 x 2160, any other the shape of that number (kFilmShapes). */
 juce::Point<int> filmSizeFor(int format, int windowW, int windowH);
 
 /** Where a film frame shows in a window of w x h below a bar `top` pixels high: as large as fits

@@ -216,6 +216,9 @@ TEST(FilmShape, SizesAndLetterBoxes)
     EXPECT_EQ(lirn::filmSizeFor(3, 800, 600), juce::Point<int>(1920, 1080));
     EXPECT_EQ(lirn::filmSizeFor(0, 2000, 1200), juce::Point<int>(3840, 2160));
     EXPECT_EQ(lirn::filmSizeFor(0, 1000, 600), juce::Point<int>(2000, 1200));
+    // A number out of range from a stored state is the nearest shape, as for an offline film.
+    EXPECT_EQ(lirn::filmSizeFor(7, 800, 600), juce::Point<int>(1920, 1080));
+    EXPECT_EQ(lirn::filmSizeFor(-1, 800, 600), juce::Point<int>(1080, 1920));
 
     // Wider than the film: full height, centred across; taller: full width, centred below.
     EXPECT_EQ(lirn::letterBox(1080, 1920, 1100, 680, 34), juce::Rectangle<int>(368, 34, 363, 646));

@@ -23,7 +23,8 @@ struct OfflineRequest
     juce::String input, out;
     double start = 0.0, dur = 15.0, bpm = kFindTempo, beat0 = 0.0;
     int fps = 30;
-    /** 1 = 1080 x 1920, 2 = 1080 x 1080, 3 or more = 1920 x 1080; 0 or less: 1080 x 1920. */
+    /** The film's shape by number (kFilmShapes): 1080 x 1920, 1080 x 1080 or 1920 x 1080; one
+        below the first or above the last is that one. */
     int film = 0;
     std::optional<double> scale;
     /** An explicit size, used only when both are given. */

@@ -1,6 +1,7 @@
 #include "OfflineJob.h"
 
 #include "AudioFileOpen.h"
+#include "FilmShapes.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,17 +15,10 @@ namespace
 {
 constexpr int kMinFps = 10, kMaxFps = 60;
 constexpr double kMinScale = 0.25, kMaxScale = 1.0;
-constexpr int kMinSide = 64, kMaxSide = 4096;
 constexpr double kPrerollSeconds = 1.0;
 // The beat tracker locks within a few seconds: it starts this far before the range.
 constexpr double kBeatLeadInSeconds = 10.0;
 constexpr int kReadChunk = 1 << 16;
-
-struct FilmShape
-{
-    int width, height;
-};
-constexpr FilmShape kVertical { 1080, 1920 }, kSquare { 1080, 1080 }, kLandscape { 1920, 1080 };
 
 int even(int v)
 {
@@ -121,9 +115,8 @@ bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& setting
     }
     s.totalFrames = static_cast<int>(frames);
 
-    const int n = request.film;
-    s.filmFormat = n > 0 ? std::min(n, 3) : 1;
-    const auto shape = n >= 3 ? kLandscape : (n == 2 ? kSquare : kVertical);
+    s.filmFormat = filmShapeNumber(request.film);
+    const auto shape = filmShape(s.filmFormat);
     s.width = shape.width;
     s.height = shape.height;
     if (request.scale)
@@ -135,8 +128,8 @@ bool checkOfflineRequest(const OfflineRequest& request, OfflineSettings& setting
     }
     if (request.width && request.height)
     {
-        s.width = even(std::clamp(*request.width, kMinSide, kMaxSide));
-        s.height = even(std::clamp(*request.height, kMinSide, kMaxSide));
+        s.width = even(std::clamp(*request.width, kMinFilmSide, kMaxFilmSide));
+        s.height = even(std::clamp(*request.height, kMinFilmSide, kMaxFilmSide));
     }
     settings = s;
     return true;
