@@ -13,7 +13,7 @@ namespace
 constexpr size_t kHop = 512, kWindow = 1024;
 constexpr size_t kMinBeats = 4;
 constexpr size_t kMinTempoBeats = 8;
-constexpr long kSmoothBeats = 4;
+constexpr long kSmoothBeats = 2;
 constexpr double kTempoTolerance = 0.1;
 constexpr double kSecondsPerMinute = 60.0;
 // The tracker's confidence reaches 2 or more on a steady beat and stays near 0.1 on noise.
