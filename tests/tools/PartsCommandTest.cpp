@@ -103,12 +103,21 @@ TEST(RenderParts, JobsSideBySideMakeTheFilmOfOneProcess)
     const auto job = "--input " + quoted(song(dir)) + kJob + " --tiles 4,101,27,110";
     const auto one = dir.getChildFile("one.mp4"), split = dir.getChildFile("split.mp4");
     ASSERT_EQ(render(job + " --jobs 1 --out " + quoted(one)).status, 0);
+    // The parts of a run killed outright: removed once stale, left while they may be written.
+    const auto stale = dir.getChildFile(".split.mp4.parts-Ab12Cd");
+    const auto fresh = dir.getChildFile(".split.mp4.parts-Ef34Gh");
+    for (const auto& folder : { stale, fresh })
+        ASSERT_TRUE(folder.getChildFile("part-1.mov").create().wasOk());
+    ASSERT_EQ(shell("touch -d '2 minutes ago' " + quoted(stale) + "/part-1.mov " + quoted(stale)),
+              0);
     const auto run = render(job + " --jobs 3 --out " + quoted(split));
     ASSERT_EQ(run.status, 0) << run.errorText;
     EXPECT_EQ(run.errorText, "LIRN offline: wrote " + split.getFullPathName() + "\n");
     sameFilm(one, split);
-    // No part and no hidden file is left beside the film.
-    EXPECT_EQ(dir.findChildFiles(juce::File::findFilesAndDirectories, false, ".*").size(), 0);
+    // No part and no hidden file of this run is left beside the film.
+    EXPECT_FALSE(stale.exists());
+    EXPECT_TRUE(fresh.getChildFile("part-1.mov").existsAsFile());
+    EXPECT_EQ(dir.findChildFiles(juce::File::findFilesAndDirectories, false, ".*").size(), 1);
 }
 
 TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)

@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +70,65 @@ void endParts(int signal)
             waitpid(partPids[i], nullptr, 0);
     removeParts();
     ::raise(signal);
+}
+
+// The parts folder of a run killed outright stays; the next run into the same film removes those
+// of its pattern that nothing has touched for this long (a part being written changes all the
+// time).
+constexpr time_t kStaleSeconds = 60;
+
+// Removes `folder` and the files in it when none of them has changed since `before`.
+void removeIfStale(const std::string& folder, time_t before)
+{
+    std::vector<std::string> files;
+    struct stat info
+    {
+    };
+    if (stat(folder.c_str(), &info) != 0 || info.st_mtime >= before)
+        return;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const auto path = folder + "/" + name;
+            if (lstat(path.c_str(), &info) != 0 || ! S_ISREG(info.st_mode) ||
+                info.st_mtime >= before)
+            {
+                closedir(dir);
+                return;
+            }
+            files.push_back(path);
+        }
+        closedir(dir);
+    }
+    for (const auto& file : files)
+        unlink(file.c_str());
+    rmdir(folder.c_str());
+}
+
+// The stale parts folders of the film at `target`, named as this run names its own.
+void removeStaleParts(const std::string& target)
+{
+    const auto slash = target.find_last_of('/');
+    const auto folder = target.substr(0, slash + 1);
+    const auto prefix = "." + target.substr(slash + 1) + ".parts-";
+    const time_t before = time(nullptr) - kStaleSeconds;
+    std::vector<std::string> found;
+    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(folder + name);
+        }
+        closedir(dir);
+    }
+    for (const auto& stale : found)
+        removeIfStale(stale, before);
 }
 
 double seconds()
@@ -269,6 +330,7 @@ int renderInParts(const Options& o, int jobs)
         return complain(tools::kExitBadInput,
                         o.film.out + ": " + outsideText(target.error.c_str()));
 
+    removeStaleParts(target.path);
     const auto slash = target.path.find_last_of('/');
     std::string folder =
         target.path.substr(0, slash + 1) + "." + target.path.substr(slash + 1) + ".parts-XXXXXX";
