@@ -56,6 +56,7 @@ LirnEditor::LirnEditor(LirnProcessor& p)
     films.readState();
     presets.applyDeveloperOverrides();
 
+    films.shownTiles = [this] { return presets.tiles(); };
     films.attach();
     glContext.setRenderer(&canvas);
     // The bar and the panels are ordinary components painted over the GL picture.

@@ -93,6 +93,7 @@ void FilmControl::tick(double now)
         bar.filmButton.repaint();
     }
 
+    tickSongFilm(now);
     if (isFilming)
     {
         pace.update(now, processor.recorder.stats().written);

@@ -8,9 +8,11 @@
 #include "OfflineFilm.h"
 #include "Prefs.h"
 #include "Processor.h"
+#include "SongFilm.h"
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +47,9 @@ public:
 
     bool filming() const { return isFilming; }
 
+    /** The tiles the window shows, for a film of the song. */
+    std::function<std::vector<int>()> shownTiles;
+
     /** Checks a chosen picture on a thread of its own, never the message thread, since a large
         one takes a while to decode; the tick then keeps it for later films if it decoded, or
         says why not. */
@@ -61,6 +66,11 @@ private:
     /** Sets the processor's film look and keeps it in the state tree. */
     void storeLook(const LirnProcessor::FilmLook& look);
     void startOfflineFilm();
+    /** A film of the loaded file by lirn-render in a shape (1 vertical, 2 square, 3 landscape)
+        with the window's tiles, layout and palette and the film look. */
+    void startSongFilm(int format);
+    /** The bar's line while the song is filmed, and its outcome once it has ended. */
+    void tickSongFilm(double now);
     /** Has the tiles of a film of this size leave the look's strip its band. */
     void keepStripClear(int width, int height);
     void startFromEnvironment();
@@ -80,6 +90,8 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     bool isFilming = false;
     FilmPace pace;
+    SongFilm songFilm;
+    juce::File songFilmFile;
 
     struct ArtworkCheck
     {

@@ -26,6 +26,7 @@ enum FilmItem
     kRemoveArtwork = 36,
     kMark = 37,
     kOpacityFirst = 38,
+    kSongFirst = 50,
 };
 
 constexpr const char* kTemplateNames[4] = { "just the visuals", "cover card", "bottom strip",
@@ -101,6 +102,12 @@ void FilmControl::keepStripClear(int width, int height)
 
 void FilmControl::showMenu()
 {
+    if (songFilm.state() == SongFilm::State::running)
+    {
+        songFilm.cancel();
+        bar.flash("cancelling the film of the song", 3.0);
+        return;
+    }
     auto& recorder = processor.recorder;
     if (recorder.recording.load())
     {
@@ -122,6 +129,14 @@ void FilmControl::showMenu()
     menu.addItem(kSquare, "1:1  square");
     menu.addItem(kLandscape, "16:9  landscape");
     menu.addItem(kWindowSize, "window size");
+    if (! loadedFileTitle().isEmpty())
+    {
+        // Rendered frame by frame by lirn-render: smooth whatever this machine draws live.
+        menu.addSectionHeader("FILM THE WHOLE SONG  (smooth, in the background)");
+        menu.addItem(kSongFirst + 1, "9:16  vertical");
+        menu.addItem(kSongFirst + 2, "1:1  square");
+        menu.addItem(kSongFirst + 3, "16:9  landscape");
+    }
     menu.addSeparator();
     const bool mp4 = processor.filmMp4.load();
     menu.addItem(kMp4, ".mp4  (AAC audio, best for socials)", true, mp4);
@@ -163,6 +178,8 @@ void FilmControl::applyMenuItem(int id)
         bar.flash("filming in HD, press STOP to finish", 4.0);
         startFilm(id == kWindowSize ? 0 : id);
     }
+    else if (id > kSongFirst && id <= kSongFirst + 3)
+        startSongFilm(id - kSongFirst);
     else if (id == kMp4 || id == kMov)
         processor.filmMp4 = id == kMp4;
     else if (id >= kTemplateFirst && id < kTemplateFirst + 4)

@@ -127,6 +127,7 @@ bool FilePlayer::load(const juce::File& file)
         // for a callback that cannot take the lock.
         transport.start();
         fileName = file.getFileName();
+        loadedFile = file;
         waveform.clear();
         position.store(0);
         loaded.store(true);
@@ -183,6 +184,7 @@ void FilePlayer::eject()
     loaded.store(false);
     playing.store(false);
     fileName.clear();
+    loadedFile = juce::File();
     waveform.clear();
     position.store(0);
     length.store(0);

@@ -66,6 +66,8 @@ struct FilePlayer
     /** Written under `lock` on the message thread, which reads them directly; any other thread
         copies them under the lock. */
     juce::String fileName;
+    /** The loaded file itself, for a film of the whole song. */
+    juce::File loadedFile;
     std::vector<float> waveform;
     double preparedRate = 48000.0;
     int preparedBlock = 512;

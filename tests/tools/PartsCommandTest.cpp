@@ -120,6 +120,41 @@ TEST(RenderParts, JobsSideBySideMakeTheFilmOfOneProcess)
     EXPECT_EQ(dir.findChildFiles(juce::File::findFilesAndDirectories, false, ".*").size(), 1);
 }
 
+// With LIRN_PART_REPORT set, a run in one process and a run in parts tell the process that started
+// them the frames to film, the renderer, and the frames filmed so far, rising to the last.
+TEST(RenderParts, ARunStartedByAnotherProcessReportsItsProgress)
+{
+    if (const auto missing = musicToolsMissing(); missing.isNotEmpty())
+        GTEST_SKIP() << missing;
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto job = "--input " + quoted(song(dir)) + kJob;
+    for (const int jobs : { 1, 3 })
+    {
+        SCOPED_TRACE(jobs);
+        const auto report = dir.getChildFile("report.txt");
+        ASSERT_EQ(shell("LIRN_PART_REPORT=1 " + juce::String(LIRN_RENDER_PATH).quoted('\'') + " " +
+                        job + " --jobs " + juce::String(jobs) + " --out " +
+                        quoted(dir.getChildFile("film.mp4")) + " >" + quoted(report) +
+                        " 2>/dev/null"),
+                  0);
+        juce::StringArray lines;
+        lines.addLines(report.loadFileAsString().trim());
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], "frames 60");
+        EXPECT_TRUE(lines[1].startsWith("renderer ")) << lines[1];
+        int last = 0;
+        for (int i = 2; i < lines.size(); ++i)
+        {
+            ASSERT_TRUE(lines[i].startsWith("filmed ")) << lines[i];
+            const int filmed = lines[i].fromFirstOccurrenceOf(" ", false, false).getIntValue();
+            EXPECT_GE(filmed, last);
+            EXPECT_LE(filmed, 60);
+            last = filmed;
+        }
+    }
+}
+
 TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)
 {
     ScratchFolder scratch;

@@ -33,7 +33,8 @@ namespace lirn::render
 {
 namespace
 {
-// Set in a part's environment: it then reports to the process that started it.
+// Set in the environment of a run started by another process (a part, or the app's film of a
+// song): it then reports its progress to that process.
 constexpr const char* kReportVariable = "LIRN_PART_REPORT";
 constexpr double kReportInterval = 0.25;
 constexpr int kPollMs = 250;
@@ -255,6 +256,7 @@ juce::String lastLine(const std::string& message)
 int follow(std::vector<Part>& parts, const Options& o, juce::String& failure)
 {
     std::unique_ptr<Progress> progress;
+    std::unique_ptr<PartReport> report;
     for (;;)
     {
         std::vector<pollfd> fds;
@@ -277,14 +279,18 @@ int follow(std::vector<Part>& parts, const Options& o, juce::String& failure)
                 drain(part, owners[f].second ? part.out : part.err, owners[f].second);
             }
         if (progress == nullptr && parts.front().renderer.isNotEmpty())
+        {
             progress = std::make_unique<Progress>(o.film.totalFrames, "frames", o.film.fps,
                                                   parts.front().renderer);
+            report = std::make_unique<PartReport>(o, parts.front().renderer);
+        }
         if (progress != nullptr)
         {
             int filmed = 0;
             for (const auto& part : parts)
                 filmed += part.filmed;
             progress->show(filmed);
+            report->show(filmed);
         }
     }
     if (progress != nullptr)
@@ -386,11 +392,12 @@ int renderInParts(const Options& o, int jobs)
 }
 
 PartReport::PartReport(const Options& o, const juce::String& renderer)
-    : on(o.partCount > 0 && std::getenv(kReportVariable) != nullptr), first(o.film.firstFrame)
+    : on(std::getenv(kReportVariable) != nullptr), first(o.film.firstFrame)
 {
     if (on)
     {
-        std::printf("renderer %s\n", renderer.toRawUTF8());
+        const int end = o.film.endFrame > 0 ? o.film.endFrame : o.film.totalFrames;
+        std::printf("frames %d\nrenderer %s\n", end - first, renderer.toRawUTF8());
         std::fflush(stdout);
     }
 }

@@ -15,8 +15,10 @@ int chooseJobs(const Options& o);
     part fails, and on an ending signal, which also ends every part. Returns the exit status. */
 int renderInParts(const Options& o, int jobs);
 
-/** In a part started by renderInParts: tells it the renderer, then the frames filmed, as lines
-    on standard output. Silent in any other run. */
+/** In a run started by another process with LIRN_PART_REPORT set (a part started by
+    renderInParts, or the app filming a song): tells it the frames to film ("frames N") and the
+    renderer ("renderer NAME"), then the frames filmed so far ("filmed N"), as lines on standard
+    output. A run made in parts reports the sum of its parts. Silent in any other run. */
 class PartReport
 {
 public:

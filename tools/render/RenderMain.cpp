@@ -32,14 +32,24 @@ using lirn::tools::kExitFailure;
 constexpr int kTargetSide = 16;
 constexpr int kStripTemplate = 2;
 
-std::vector<unsigned char> paintOverlay(const lirn::render::Options& o, const juce::Image& artwork)
+lirn::OverlayLook overlayLook(const lirn::render::Options& o, const juce::Image& artwork)
 {
     lirn::OverlayLook look;
     look.title = o.title;
     look.artist = o.artist;
     look.artwork = artwork;
-    if (o.title.isNotEmpty() || o.artist.isNotEmpty() || look.artwork.isValid())
-        look.templateIndex = kStripTemplate;
+    look.showMark = o.showMark;
+    look.artAlpha = o.artworkAlpha;
+    look.templateIndex = o.templateIndex;
+    if (look.templateIndex < 0)
+        look.templateIndex =
+            o.title.isNotEmpty() || o.artist.isNotEmpty() || artwork.isValid() ? kStripTemplate : 0;
+    return look;
+}
+
+std::vector<unsigned char> paintOverlay(const lirn::render::Options& o,
+                                        const lirn::OverlayLook& look)
+{
     const auto image =
         lirn::paintFilmOverlay(o.film.width, o.film.height, look, lirn::paletteAt(o.palette));
     return image.isValid() ? lirn::straightRgba(image) : std::vector<unsigned char>();
@@ -134,12 +144,16 @@ int main(int argc, char* argv[])
 
     auto analysis = std::make_unique<lirn::AnalysisSession>();
     auto canvas = lirn::tools::makeHeadlessCanvas(analysis->source(), o.tiles, o.layout, o.palette);
+    const auto look = overlayLook(o, artwork);
+    // As in the app's films: the overlay's text never lies over the tiles' figures.
+    canvas->filmTilesClear = juce::roundToInt(
+        lirn::overlayLayout(look.templateIndex, job->width, job->height).tilesClear);
 
     lirnfilm::VideoRec recorder;
     const auto kind = o.partCount > 0 ? lirnfilm::FilmKind::part
                                       : (o.mp4 ? lirnfilm::FilmKind::mp4 : lirnfilm::FilmKind::mov);
     lirn::OfflineFilm film(*job, analysis->analyzer, analysis->host, recorder, kind,
-                           paintOverlay(o, artwork), comment);
+                           paintOverlay(o, look), comment);
     lirn::HeadlessRenderer renderer(kTargetSide, kTargetSide);
     if (! renderer.open())
         return complain(kExitFailure,

@@ -19,7 +19,8 @@ using tools::parseSize;
 using tools::parseTileIds;
 
 // What a sheet of stills has no use for: the film's rate and its overlay strip.
-const char* const kFilmOnly[] = { "--fps", "--title", "--artist", "--artwork" };
+const char* const kFilmOnly[] = { "--fps",      "--title", "--artist",       "--artwork",
+                                  "--template", "--mark",  "--artwork-alpha" };
 // Each preset of "--preset all" brings its own look, and the sheet shows one moment.
 const char* const kEveryPresetsOwn[] = { "--tiles", "--layout", "--palette", "--dur" };
 // A still is the film's size over this, unless --size gives it; the cap keeps a sheet of every
@@ -51,7 +52,7 @@ const char* usageText()
            "                   [--film 1|2|3] [--size WxH] [--bpm B] [--beat0 S] [--tiles ID,...]\n"
            "                   [--layout N] [--palette N] [--preset NAME] [--title T] [--artist "
            "A]\n"
-           "                   [--artwork IMAGE]\n"
+           "                   [--artwork IMAGE] [--artwork-alpha A] [--template N] [--mark 0|1]\n"
            "                   [--jobs N | --part K/N]\n"
            "       lirn-render --join --out FILM.mp4|FILM.mov PART.mov...\n"
            "       lirn-render --input FILE --sheet SHEET.png [--preset all | --preset NAME |\n"
@@ -63,6 +64,9 @@ const char* usageText()
            "  defaults: start 0, 15 seconds, 30 fps (10 to 60), film 1 (1080x1920; 2 1080x1080,\n"
            "  3 1920x1080), --size 64 to 4096 each, tiles 1, palette 0; \".mp4\" has AAC audio,\n"
            "  \".mov\" 16-bit PCM.\n"
+           "  --template: 0 none, 1 cover card, 2 bottom strip (the default with a title, artist\n"
+           "  or artwork), 3 title only; the tiles keep clear of its band. --artwork-alpha 0 to "
+           "1.\n"
            "  a long film is made in parts side by side, one per core (--jobs N chooses how "
            "many);\n"
            "  --part K/N makes only the K-th of N parts (a \".mov\"), on this machine or another,\n"
@@ -133,11 +137,12 @@ Parsed parseArguments(const juce::StringArray& args)
         const auto& a = args[i];
         if (a == "-h" || a == "--help")
             return fail(ArgumentStatus::help, {});
-        static const juce::StringArray withValue { "--input",   "--out",    "--sheet", "--start",
-                                                   "--dur",     "--fps",    "--film",  "--size",
-                                                   "--bpm",     "--beat0",  "--tiles", "--layout",
-                                                   "--palette", "--preset", "--title", "--artist",
-                                                   "--artwork", "--jobs",   "--part" };
+        static const juce::StringArray withValue {
+            "--input",   "--out",      "--sheet", "--start",        "--dur",     "--fps",
+            "--film",    "--size",     "--bpm",   "--beat0",        "--tiles",   "--layout",
+            "--palette", "--preset",   "--title", "--artist",       "--artwork", "--jobs",
+            "--part",    "--template", "--mark",  "--artwork-alpha"
+        };
         if (! withValue.contains(a))
             return fail(ArgumentStatus::usage, "unknown argument \"" + a + "\"");
         if (i + 1 >= args.size())
@@ -178,6 +183,23 @@ Parsed parseArguments(const juce::StringArray& args)
         {
             if (! parseInteger(v, o.jobs) || o.jobs < 1)
                 return fail(ArgumentStatus::usage, "--jobs needs a whole number from 1 up");
+        }
+        else if (a == "--template")
+        {
+            if (! parseInteger(v, o.templateIndex) || o.templateIndex < 0 || o.templateIndex > 3)
+                return fail(ArgumentStatus::usage, "--template must be 0 to 3");
+        }
+        else if (a == "--mark")
+        {
+            if (v != "0" && v != "1")
+                return fail(ArgumentStatus::usage, "--mark must be 0 or 1");
+            o.showMark = v == "1";
+        }
+        else if (a == "--artwork-alpha")
+        {
+            if (! parseNumber(v, number) || number < 0.0 || number > 1.0)
+                return fail(ArgumentStatus::usage, "--artwork-alpha must be 0 to 1");
+            o.artworkAlpha = static_cast<float>(number);
         }
         else if (a == "--start" || a == "--dur" || a == "--bpm" || a == "--beat0")
         {

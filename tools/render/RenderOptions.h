@@ -19,6 +19,12 @@ struct Options
     std::vector<int> tiles { 1 };
     int layout = 0, palette = 0;
     juce::String title, artist, artwork;
+    /** "--template N": the film overlay's template (0 none, 1 cover card, 2 bottom strip, 3 title
+        only); -1 for the strip when a title, artist or artwork is given. */
+    int templateIndex = -1;
+    /** "--mark 1": the small LIRN mark; "--artwork-alpha A": the artwork's opacity, 0 to 1. */
+    bool showMark = false;
+    float artworkAlpha = 1.0f;
 
     /** The PNG of a contact sheet of stills instead of a film; empty for a film. */
     juce::String sheet;
