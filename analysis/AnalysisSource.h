@@ -18,6 +18,9 @@ struct HostReadings
     std::atomic<bool> playing { false }, bpmKnown { false };
     /** Whether the tempo and position were found in the audio rather than given. */
     std::atomic<bool> found { false };
+    /** Whether, without a tempo, the beats are found in the audio as it comes; a film's own
+        clock turns it off. */
+    std::atomic<bool> listen { true };
 
     HostInfo info() const
     {
@@ -26,7 +29,7 @@ struct HostReadings
 
     Transport transport() const
     {
-        return { bpm.load(), ppq.load(), playing.load(), bpmKnown.load() };
+        return { bpm.load(), ppq.load(), playing.load(), bpmKnown.load(), listen.load() };
     }
 
     /** A film's own clock, `seconds` after its beat 0: playing at the given tempo, or stopped at
@@ -38,6 +41,7 @@ struct HostReadings
         bpmKnown.store(timed);
         playing.store(timed);
         found.store(false);
+        listen.store(false);
         ppq.store(timed ? seconds * tempo / 60.0 : 0.0);
     }
 
@@ -49,6 +53,7 @@ struct HostReadings
         bpmKnown.store(true);
         playing.store(true);
         found.store(true);
+        listen.store(false);
         ppq.store(beats);
     }
 };

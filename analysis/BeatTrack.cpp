@@ -18,6 +18,13 @@ constexpr double kTempoTolerance = 0.1;
 constexpr double kSecondsPerMinute = 60.0;
 // The tracker's confidence reaches 2 or more on a steady beat and stays near 0.1 on noise.
 constexpr float kMinConfidence = 1.0f;
+// A live clock holds through a break of four bars at 120 BPM, then runs free, easing to 120 BPM
+// over a few seconds; its phase moves at most half a beat a second.
+constexpr double kLiveHoldSeconds = 8.5;
+constexpr double kLiveEaseSeconds = 4.0;
+constexpr double kLiveNudgePerSecond = 0.5;
+constexpr double kFreeBpm = 120.0;
+constexpr double kLiveTempoFollow = 0.05;
 } // namespace
 
 struct BeatTracker::Tracker
@@ -46,24 +53,90 @@ BeatTracker::~BeatTracker()
 
 void BeatTracker::feed(const float* mono, size_t n, std::vector<double>& beats)
 {
-    if (tracker->tempo == nullptr)
-        return;
     for (size_t i = 0; i < n; ++i)
+        if (push(mono[i]))
+            beats.push_back(lastBeatSeconds());
+}
+
+bool BeatTracker::push(float mono)
+{
+    if (tracker->tempo == nullptr)
+        return false;
+    tracker->in->data[filled++] = mono;
+    if (filled < kHop)
+        return false;
+    filled = 0;
+    aubio_tempo_do(tracker->tempo, tracker->in, tracker->out);
+    confidence = std::max(confidence, aubio_tempo_get_confidence(tracker->tempo));
+    // A beat on a step's first sample reads 0 in the output: the last beat's time tells.
+    const uint_t last = aubio_tempo_get_last(tracker->tempo);
+    if (last == lastBeat)
+        return false;
+    lastBeat = last;
+    return true;
+}
+
+double BeatTracker::lastBeatSeconds() const
+{
+    return lastBeat / sampleRate;
+}
+
+double BeatTracker::bpm() const
+{
+    return tracker->tempo != nullptr ? aubio_tempo_get_bpm(tracker->tempo) : 0.0;
+}
+
+bool BeatTracker::confidentNow() const
+{
+    return tracker->tempo != nullptr &&
+           aubio_tempo_get_confidence(tracker->tempo) >= kMinConfidence;
+}
+
+void LiveBeatClock::prepare(double rate)
+{
+    tracker = std::make_unique<BeatTracker>(rate);
+    sampleRate = rate;
+    fed = 0;
+    beatAt = -1.0;
+    lastBeatAt = -1.0e9;
+    correction = 0.0;
+    following = false;
+}
+
+void LiveBeatClock::push(float mono)
+{
+    if (tracker == nullptr)
+        return;
+    fed += 1;
+    if (tracker->push(std::isfinite(mono) ? mono : 0.0f))
+        beatAt = tracker->lastBeatSeconds();
+}
+
+double LiveBeatClock::advance(double position, double dt)
+{
+    const double now = static_cast<double>(fed) / sampleRate;
+    if (beatAt >= 0.0 && tracker->confidentNow() && tracker->bpm() > 0.0)
     {
-        tracker->in->data[filled++] = mono[i];
-        if (filled < kHop)
-            continue;
-        filled = 0;
-        aubio_tempo_do(tracker->tempo, tracker->in, tracker->out);
-        // A beat on a step's first sample reads 0 in the output: the last beat's time tells.
-        const uint_t last = aubio_tempo_get_last(tracker->tempo);
-        if (last != lastBeat)
-        {
-            lastBeat = last;
-            beats.push_back(last / sampleRate);
-        }
-        confidence = std::max(confidence, aubio_tempo_get_confidence(tracker->tempo));
+        if (! following)
+            tempo = tracker->bpm();
+        // Where the clock stood when the beat fell: its distance from a whole beat is the error.
+        const double then = position - (now - beatAt) * tempo / kSecondsPerMinute;
+        correction = then - std::round(then);
+        // The tracker's tempo sits on its grid of lags, a percent or two off, and its beats step
+        // back now and then: the tempo follows the errors instead, as a loop locked in phase.
+        tempo *= 1.0 - kLiveTempoFollow * correction;
+        lastBeatAt = beatAt;
     }
+    beatAt = -1.0;
+    following = now - lastBeatAt < kLiveHoldSeconds;
+    if (! following)
+    {
+        tempo += (kFreeBpm - tempo) * std::min(1.0, dt / kLiveEaseSeconds);
+        correction = 0.0;
+    }
+    const double take = std::clamp(correction, -kLiveNudgePerSecond * dt, kLiveNudgePerSecond * dt);
+    correction -= take;
+    return position + tempo * dt / kSecondsPerMinute - take;
 }
 
 bool BeatTracker::confident() const

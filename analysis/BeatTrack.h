@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,14 @@ public:
 
     /** Feeds n mono samples; appends the beats found, in seconds from the first sample fed. */
     void feed(const float* mono, size_t n, std::vector<double>& beats);
+    /** Feeds one sample; true when a beat was found with it, at lastBeat(). Allocates nothing. */
+    bool push(float mono);
+    /** The latest beat found, in seconds from the first sample fed. */
+    double lastBeatSeconds() const;
+    /** The tracker's tempo now; 0 before it holds one. */
+    double bpm() const;
+    /** Whether the tracker is confident of its tempo now. */
+    bool confidentNow() const;
     /** Whether the tracker has been confident of a tempo at some time: never on noise, speech
         or ambient sound. */
     bool confident() const;
@@ -30,6 +40,33 @@ private:
     size_t filled = 0;
     unsigned lastBeat = 0;
     float confidence = 0.0f;
+};
+
+/** A beat clock for audio as it comes (input, the system's sound, a file playing): locked to the
+    tracker's beats while it is confident, its phase pulled onto each beat a little at a time so
+    it never jumps; without a beat it runs on and eases back to 120 BPM. */
+class LiveBeatClock
+{
+public:
+    /** A new tracker for `rate`; allocates. */
+    void prepare(double rate);
+    /** Feeds one mono sample of the audio as it comes. Allocates nothing. */
+    void push(float mono);
+    /** The position `dt` seconds on from `position`, in beats. */
+    double advance(double position, double dt);
+    double bpm() const { return tempo; }
+    /** Whether the clock follows found beats now. */
+    bool locked() const { return following; }
+
+private:
+    std::unique_ptr<BeatTracker> tracker;
+    double sampleRate = 48000.0;
+    int64_t fed = 0;
+    double tempo = 120.0;
+    double beatAt = -1.0;       // a found beat not yet taken, in seconds of the stream
+    double lastBeatAt = -1.0e9; // the latest beat taken
+    double correction = 0.0;    // beats of phase still to take out
+    bool following = false;
 };
 
 /** The beats of a whole stretch of stereo audio, in seconds from its first sample; none when the

@@ -60,6 +60,7 @@ void Features::prepare(double rate)
     // A rate of zero or less would turn every bin position into infinity.
     sampleRate = rate > 0.0 ? rate : sampleRate;
     rate = sampleRate;
+    liveBeat.prepare(rate);
     window8192.resize(kFftSize);
     window2048.resize(kWidthFftSize);
     fillHann(window8192, norm8192);
@@ -151,6 +152,7 @@ void Features::readNewSamples(const float* L, const float* R, int64_t w)
         for (int64_t p = w - k; p < w; ++p)
         {
             const float x = 0.5f * (L[ringIndex(p)] + R[ringIndex(p)]);
+            liveBeat.push(x);
             monoMin = std::min(monoMin, x);
             monoMax = std::max(monoMax, x);
             squares += static_cast<double>(x) * x;
@@ -356,8 +358,23 @@ void Features::updateMonoDb(float d)
 
 void Features::advanceBeatClock(const Transport& transport)
 {
-    bpm = transport.bpmKnown ? static_cast<float>(transport.bpm) : 120.0f;
-    beatPos = transport.bpmKnown && transport.playing ? transport.ppq : beatPos + bpm * dt / 60.0;
+    bpmFound = false;
+    if (transport.bpmKnown)
+    {
+        bpm = static_cast<float>(transport.bpm);
+        beatPos = transport.playing ? transport.ppq : beatPos + bpm * dt / 60.0;
+    }
+    else if (transport.listen)
+    {
+        beatPos = liveBeat.advance(beatPos, dt);
+        bpm = static_cast<float>(liveBeat.bpm());
+        bpmFound = liveBeat.locked();
+    }
+    else
+    {
+        bpm = 120.0f;
+        beatPos += bpm * dt / 60.0;
+    }
     // Pre-roll (negative positions) holds both phases at the start of the bar.
     const double b = std::max(beatPos, 0.0);
     const float newBeat = fraction(b), newBar = fraction(b / 4.0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BeatTrack.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +23,9 @@ struct Transport
     double ppq = 0.0;   // host position in quarter notes
     bool playing = false;
     bool bpmKnown = false;
+    /** Without a tempo, whether to find the beats in the audio as it comes (a film keeps its own
+        clock). */
+    bool listen = false;
 };
 
 /** The numbers the visuals move to, derived once per frame on the render thread from the
@@ -90,6 +95,8 @@ public:
     float beatPhase = 0.0f;
     float barPhase = 0.0f;
     float bpm = 120.0f;
+    /** Whether the clock follows beats found in the audio as it comes. */
+    bool bpmFound = false;
     bool beatTick = false, barTick = false;
     double sampleRate = 48000.0;
 
@@ -147,6 +154,7 @@ private:
     float prevLow = 0.0f;
     double lastKick = 0.0, lastHit = 0.0;
     double beatPos = 0.0;
+    LiveBeatClock liveBeat;
 };
 
 } // namespace lirn
