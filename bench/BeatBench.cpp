@@ -1,4 +1,5 @@
-// The beat tracker against material of known beats, side by side with `aubio beat` (Debian
+// The beat tracker (its raw beats, the film's clock over them and the live clock) against
+// material of known beats, side by side with `aubio beat` (Debian
 // aubio-tools), the npm package music-tempo (when NODE_PATH reaches it) and bpm-tools' `bpm`
 // (tempo only). Per file: the tempo found against the truth, the beat F-measure (a beat within
 // 70 ms counts), the time to lock (the first found beat from which four in a row match), and the
@@ -108,6 +109,27 @@ std::vector<double> clockBeats(const lirn::BeatClock& clock, double seconds)
     return beats;
 }
 
+// The live clock's beats, run as the render thread runs it: 60 frames a second.
+std::vector<double> liveBeats(const lirn::test::Stereo& audio, double rate, double seconds)
+{
+    constexpr double kFrame = 1.0 / 60.0;
+    lirn::LiveBeatClock clock;
+    clock.prepare(rate);
+    std::vector<double> beats;
+    double position = 0.0;
+    size_t fed = 0;
+    for (double t = kFrame; t < seconds; t += kFrame)
+    {
+        for (; fed < static_cast<size_t>(t * rate); ++fed)
+            clock.push(0.5f * (audio.L[fed] + audio.R[fed]));
+        const double before = position;
+        position = clock.advance(position, kFrame);
+        if (clock.locked() && std::floor(position) > std::floor(before))
+            beats.push_back(t - kFrame * (position - std::floor(position)) / (position - before));
+    }
+    return beats;
+}
+
 void row(const char* name, const char* tracker, double truth, const Figures& f)
 {
     char tempo[32] = "none", error[32] = "";
@@ -156,7 +178,9 @@ int main(int argc, char** argv)
         audioSeconds += kSeconds;
         row(m.name, "LIRN clock", mean,
             score(lirn::tempoOf(found).value_or(0.0), clockBeats(clock, kSeconds), truth));
-        row(m.name, "LIRN live", mean, score(lirn::tempoOf(found).value_or(0.0), found, truth));
+        row(m.name, "LIRN tracker", mean, score(lirn::tempoOf(found).value_or(0.0), found, truth));
+        const auto live = liveBeats(audio, kRate, kSeconds);
+        row(m.name, "LIRN live", mean, score(lirn::tempoOf(live).value_or(0.0), live, truth));
 
         // The same audio for the references: a WAV for aubio, raw floats for the others.
         const auto wav = dir.getChildFile(juce::String(m.name).replaceCharacter(' ', '-') + ".wav");
