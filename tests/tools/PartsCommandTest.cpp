@@ -203,6 +203,24 @@ TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)
     }
 }
 
+// A part that fails ends the run with its reason; the other parts end with it and nothing stays.
+TEST(RenderParts, APartThatFailsEndsTheRunWithItsReason)
+{
+    ScratchFolder scratch;
+    const auto& dir = scratch.folder;
+    const auto film = dir.getChildFile("film.mp4");
+    ASSERT_TRUE(film.replaceWithText("the previous film"));
+    const auto run = render("--input " + quoted(musicFile(dir)) + " --out " + quoted(film) +
+                                " --jobs 2 --dur 12 --size 320x320",
+                            "trap '' XFSZ; ulimit -f 400;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errorText.startsWith("LIRN offline: could not write the film"))
+        << run.errorText;
+    EXPECT_EQ(juce::StringArray::fromLines(run.errorText.trimEnd()).size(), 1) << run.errorText;
+    EXPECT_EQ(film.loadFileAsString(), "the previous film");
+    EXPECT_EQ(dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2);
+}
+
 TEST(RenderParts, PartOptionsAreCheckedLikeTheRest)
 {
     ScratchFolder scratch;

@@ -137,6 +137,14 @@ double seconds()
     return juce::Time::getMillisecondCounterHiRes() / 1000.0;
 }
 
+// The last line a part wrote on standard error, without its program's prefix.
+juce::String lastLine(const std::string& message)
+{
+    auto text = outsideText(message.data(), message.size()).trimEnd();
+    text = text.fromLastOccurrenceOf("\n", false, false);
+    return text.startsWith("LIRN offline: ") ? text.substring(14) : text;
+}
+
 // One part's process and what it said.
 struct Part
 {
@@ -145,7 +153,35 @@ struct Part
     std::string pending, message;
     int filmed = 0;
     juce::String renderer;
+    /** Set once the process has ended and been waited for: its exit status, or why it failed. */
+    bool ended = false;
+    int status = 0;
+    juce::String failure;
 };
+
+// Waits for a part whose outputs have closed (at once, or until it ends with `wait`).
+void reap(Part& part, bool wait)
+{
+    if (part.ended || part.pid <= 0)
+        return;
+    int how = 0;
+    pid_t r = 0;
+    while ((r = waitpid(part.pid, &how, wait ? 0 : WNOHANG)) < 0 && errno == EINTR)
+    {
+    }
+    if (r != part.pid)
+        return;
+    part.ended = true;
+    if (WIFEXITED(how))
+        part.status = WEXITSTATUS(how);
+    else
+        part.status = tools::kExitFailure;
+    if (WIFSIGNALED(how))
+        part.failure = "a part ended on signal " + juce::String(WTERMSIG(how)) + " (" +
+                       juce::String(strsignal(WTERMSIG(how))) + ")";
+    else if (part.status != 0)
+        part.failure = lastLine(part.message);
+}
 
 // The arguments of part `index`: the run's own, writing the part instead of the film.
 std::vector<std::string> partArguments(const Options& o, int index, int count,
@@ -244,19 +280,12 @@ bool drain(Part& part, int& fd, bool report)
     return true;
 }
 
-// The last line a part wrote on standard error, without its program's prefix.
-juce::String lastLine(const std::string& message)
-{
-    auto text = outsideText(message.data(), message.size()).trimEnd();
-    text = text.fromLastOccurrenceOf("\n", false, false);
-    return text.startsWith("LIRN offline: ") ? text.substring(14) : text;
-}
-
 // Follows the parts until every one has ended; the status of the first that failed, or 0.
 int follow(std::vector<Part>& parts, const Options& o, juce::String& failure)
 {
     std::unique_ptr<Progress> progress;
     std::unique_ptr<PartReport> report;
+    const Part* firstFailure = nullptr;
     for (;;)
     {
         std::vector<pollfd> fds;
@@ -278,6 +307,18 @@ int follow(std::vector<Part>& parts, const Options& o, juce::String& failure)
                 auto& part = parts[owners[f].first];
                 drain(part, owners[f].second ? part.out : part.err, owners[f].second);
             }
+        // A part that failed ends the others: the film cannot be joined without it.
+        for (auto& part : parts)
+            if (part.out < 0 && part.err < 0 && ! part.ended)
+            {
+                reap(part, true);
+                if (part.status != 0 && firstFailure == nullptr)
+                    firstFailure = &part;
+                if (part.status != 0)
+                    for (const auto& other : parts)
+                        if (! other.ended && other.pid > 0)
+                            kill(other.pid, SIGTERM);
+            }
         if (progress == nullptr && parts.front().renderer.isNotEmpty())
         {
             progress = std::make_unique<Progress>(o.film.totalFrames, "frames", o.film.fps,
@@ -296,21 +337,17 @@ int follow(std::vector<Part>& parts, const Options& o, juce::String& failure)
     if (progress != nullptr)
         progress->finish();
 
-    int status = 0;
     for (auto& part : parts)
     {
-        int wait = 0;
-        while (waitpid(part.pid, &wait, 0) < 0 && errno == EINTR)
-        {
-        }
-        const int code = WIFEXITED(wait) ? WEXITSTATUS(wait) : tools::kExitFailure;
-        if (code != 0 && status == 0)
-        {
-            status = code;
-            failure = lastLine(part.message);
-        }
+        reap(part, true);
+        if (part.status != 0 && firstFailure == nullptr)
+            firstFailure = &part;
     }
-    return status;
+    // The first part to fail says why; the others ended because it did.
+    if (firstFailure == nullptr)
+        return 0;
+    failure = firstFailure->failure;
+    return firstFailure->status;
 }
 } // namespace
 
