@@ -255,9 +255,12 @@ void M_Status::draw(Ctx& ctx)
     std::snprintf(fmtBuf, kStatusField, "%s", md.channels == 1 ? "MONO" : "STEREO");
     if (! next("INPUT", false))
         return;
-    if (md.hostBpmFound)
+    // A film's tempo found in its audio comes as the host's; a live one from the features.
+    const bool liveFound = ! md.hostBpmKnown && f.bpmFound;
+    if (md.hostBpmFound || liveFound)
     {
-        std::snprintf(fmtBuf, kStatusField, "DETECTED %.1f BPM", static_cast<double>(md.hostBpm));
+        std::snprintf(fmtBuf, kStatusField, "DETECTED %.1f BPM",
+                      static_cast<double>(liveFound ? f.bpm : md.hostBpm));
         if (! next("TEMPO", false))
             return;
     }

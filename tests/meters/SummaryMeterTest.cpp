@@ -245,6 +245,9 @@ TEST(StatusMeter, RowsStopAtTheFirstThatDoesNotFitAndHostShowsOnlyWithATempo)
     EXPECT_EQ(rowsShown(400, 400), 11) << "HOST, and SINCE RESET one row down";
     md.hostBpmFound = true;
     EXPECT_EQ(rowsShown(400, 400), 11) << "a found tempo in HOST's place";
+    md.hostBpmKnown = md.hostBpmFound = false;
+    features.bpmFound = true;
+    EXPECT_EQ(rowsShown(400, 400), 11) << "a tempo found live";
 }
 
 TEST(StatusReadings, MinCorrelationAndDcOffsetReadTheSignalNotItsSilenceOrBass)
