@@ -11,7 +11,6 @@ namespace lirn
 namespace
 {
 constexpr float kAbsoluteGate = -70.0f;
-constexpr float kAbsent = -99.0f;
 
 double power(float lufs)
 {
@@ -61,7 +60,7 @@ FileAnalysis albumOf(const std::vector<const FileAnalysis*>& items)
     album.lraLowLufs = static_cast<float>(bounds.low);
     album.lraHighLufs = static_cast<float>(bounds.high);
     album.plrDb =
-        album.integratedLufs > kAbsent ? album.truePeakMaxDbtp - album.integratedLufs : -120.0f;
+        ! isAbsent(album.integratedLufs) ? album.truePeakMaxDbtp - album.integratedLufs : kSilentDb;
     return album;
 }
 

@@ -8,7 +8,6 @@ namespace lirn
 {
 namespace
 {
-constexpr float kSilentDb = -120.0f;
 
 float dbOfAmplitude(double a)
 {
@@ -38,7 +37,7 @@ float usable(float x) noexcept
 
 float loudnessOf(double meanSquareSum)
 {
-    return meanSquareSum <= 1e-24 ? -120.691f
+    return meanSquareSum <= 1e-24 ? kSilentLufs
                                   : static_cast<float>(10.0 * std::log10(meanSquareSum) - 0.691);
 }
 } // namespace

@@ -46,8 +46,8 @@ public:
 
     std::atomic<float> callPeakL { 0.0f }, callPeakR { 0.0f };
     std::atomic<float> callTruePeakL { 0.0f }, callTruePeakR { 0.0f };
-    std::atomic<float> momentary { -120.0f }, shortTerm { -120.0f };
-    std::atomic<float> rmsLDb { -120.0f }, rmsRDb { -120.0f };
+    std::atomic<float> momentary { kSilentDb }, shortTerm { kSilentDb };
+    std::atomic<float> rmsLDb { kSilentDb }, rmsRDb { kSilentDb };
     std::atomic<float> correlation { 0.0f }, balance { 0.0f };
     std::atomic<float> dcL { 0.0f }, dcR { 0.0f };
     std::atomic<float> blockTruePeakL { 0.0f }, blockTruePeakR { 0.0f };

@@ -222,7 +222,7 @@ void Features::updateBands(float s, float d, double now)
     for (int i = 0; i < kBands; ++i)
     {
         const float m = bandMagnitude(mags, { bandLo[i], bandHi[i] }, bandHz[i] * binsPerHz);
-        const float db = m > 1e-12f ? 20.0f * std::log10(m) : -120.0f;
+        const float db = m > 1e-12f ? 20.0f * std::log10(m) : kSilentDb;
         const float v = bandValue(bandHz[i], db, s);
 
         bandRaw[i] = v;

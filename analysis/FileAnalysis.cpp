@@ -19,11 +19,9 @@ FileAnalysis failure(juce::String reason)
     return r;
 }
 
-constexpr float kAbsent = -99.0f; // a level at or below reads as nothing measured
-
 float dB(float x)
 {
-    return x > 1e-12f ? 20.0f * std::log10(x) : -120.0f;
+    return x > 1e-12f ? 20.0f * std::log10(x) : kSilentDb;
 }
 } // namespace
 
@@ -94,7 +92,7 @@ FileAnalysis ProgrammeMeter::finish()
     // The last, unfinished 100 ms block has no block peak; its call peaks count.
     r.samplePeakMaxDbfs = std::max(meters->samplePeakMax, dB(samplePeak));
     r.truePeakMaxDbtp = meters->truePeakMax;
-    r.plrDb = r.integratedLufs > kAbsent ? r.truePeakMaxDbtp - r.integratedLufs : -120.0f;
+    r.plrDb = ! isAbsent(r.integratedLufs) ? r.truePeakMaxDbtp - r.integratedLufs : kSilentDb;
     // A mono programme is fed as two copies of its channel.
     r.clips = channelCount == 1 ? meters->clipsL : meters->clipsL + meters->clipsR;
     r.truePeakOvers = meters->truePeakOvers;

@@ -20,13 +20,13 @@ struct FileAnalysis
     juce::String error;      // one line naming the reason when !ok
     juce::StringArray notes; // remarks for stderr that are not errors (for example extra channels)
 
-    float integratedLufs = -120.0f;
+    float integratedLufs = kSilentDb;
     float lraLu = 0.0f;
-    float lraLowLufs = -120.0f, lraHighLufs = -120.0f; // the range's percentiles; -120 for none
-    float momentaryMaxLufs = -120.0f;
-    float shortTermMaxLufs = -120.0f;
-    float truePeakMaxDbtp = -120.0f;
-    float samplePeakMaxDbfs = -120.0f;
+    float lraLowLufs = kSilentDb, lraHighLufs = kSilentDb; // the range's percentiles; -120 for none
+    float momentaryMaxLufs = kSilentDb;
+    float shortTermMaxLufs = kSilentDb;
+    float truePeakMaxDbtp = kSilentDb;
+    float samplePeakMaxDbfs = kSilentDb;
     float plrDb = 0.0f; // absent (-120) when the integrated loudness is
     int64_t clips = 0;
     int64_t truePeakOvers = 0;

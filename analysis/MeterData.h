@@ -12,23 +12,24 @@ namespace lirn
 
 /** The per-frame snapshot the meters draw from: levels with ballistics and holds, loudness with
     gated integrated loudness, loudness range and maxima, stereo, DC, counters, host information
-    and a 10-minute history. Only the render thread touches it. */
+    and a 10-minute history. Whoever owns it keeps it behind a lock: a window's render thread
+    and the owner's idle timer both update it (MeterSession). */
 struct MeterData
 {
     static constexpr size_t kHistoryLength = 6000; // 10 minutes of 100 ms events
 
-    float peakL = -120.0f, peakR = -120.0f;
-    float holdL = -120.0f, holdR = -120.0f;
-    float rmsL = -120.0f, rmsR = -120.0f;
-    float truePeakL = -120.0f, truePeakR = -120.0f;
-    float truePeakHoldL = -120.0f, truePeakHoldR = -120.0f;
-    float truePeakMax = -120.0f;
-    float momentary = -120.0f, shortTerm = -120.0f;
-    float integrated = -120.0f;
+    float peakL = kSilentDb, peakR = kSilentDb;
+    float holdL = kSilentDb, holdR = kSilentDb;
+    float rmsL = kSilentDb, rmsR = kSilentDb;
+    float truePeakL = kSilentDb, truePeakR = kSilentDb;
+    float truePeakHoldL = kSilentDb, truePeakHoldR = kSilentDb;
+    float truePeakMax = kSilentDb;
+    float momentary = kSilentDb, shortTerm = kSilentDb;
+    float integrated = kSilentDb;
     float lra = 0.0f;
     float plr = 0.0f;
     float psr = 0.0f;
-    float momentaryMax = -120.0f, shortTermMax = -120.0f;
+    float momentaryMax = kSilentDb, shortTermMax = kSilentDb;
     float correlation = 0.0f;
     float correlationMin = 1.0f;
     // Whether any block with signal on both channels has set correlationMin: until then there
@@ -36,7 +37,7 @@ struct MeterData
     bool correlationMeasured = false;
     float balance = 0.0f;
     float dcL = 0.0f, dcR = 0.0f;
-    float samplePeakMax = -120.0f;
+    float samplePeakMax = kSilentDb;
     int64_t clipsL = 0, clipsR = 0, truePeakOvers = 0;
     double sampleRate = 48000.0;
     int blockSize = 0;
@@ -62,9 +63,9 @@ struct MeterData
     double lraPowerSum = 0.0;
     double gateSum = 0.0;
     int64_t gateCount = 0;
-    float integratedCalc = -120.0f, lraCalc = 0.0f;
-    float momentaryMaxCalc = -120.0f, shortTermMaxCalc = -120.0f;
-    float historyTruePeakMax = -120.0f, historySamplePeakMax = -120.0f;
+    float integratedCalc = kSilentDb, lraCalc = 0.0f;
+    float momentaryMaxCalc = kSilentDb, shortTermMaxCalc = kSilentDb;
+    float historyTruePeakMax = kSilentDb, historySamplePeakMax = kSilentDb;
     float plrCalc = 0.0f;
     int lraCounter = 0;
     // The analyzer's resets seen so far, and whether one this record asked for is still to come.

@@ -1,5 +1,7 @@
 #include "MeterUpdate.h"
 
+#include "LoudnessTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,14 +10,13 @@ namespace lirn
 namespace
 {
 constexpr double kHoldSeconds = 2.5;
-constexpr float kLevelFall = 26.0f;      // dB per second
-constexpr float kHoldFall = 14.0f;       // dB per second after the hold time
-constexpr float kDcSeconds = 10.0f;      // time constant of the DC offset
-constexpr float kSilentReading = -99.0f; // an RMS at or below this is silence
+constexpr float kLevelFall = 26.0f; // dB per second
+constexpr float kHoldFall = 14.0f;  // dB per second after the hold time
+constexpr float kDcSeconds = 10.0f; // time constant of the DC offset
 
 float dB(float x)
 {
-    return x > 1e-12f ? 20.0f * std::log10(x) : -120.0f;
+    return x > 1e-12f ? 20.0f * std::log10(x) : kSilentDb;
 }
 
 float smoothing(float k, float d)
@@ -51,7 +52,7 @@ void addEvent(MeterData& m, const HistEvent& e)
 
     ++m.eventsTaken;
     const float M = e.momentary;
-    if (M > -200.0f)
+    if (M > kUnmeasuredDb)
     {
         if (M > -70.0f)
         {
@@ -65,7 +66,7 @@ void addEvent(MeterData& m, const HistEvent& e)
     const float S = e.shortTerm;
     // Only whole 3 s windows count toward the maximum and the range: the shorter windows
     // after any start of the analyzer read high on a loud opening.
-    if (S > -200.0f && e.shortTermSeconds >= 3.0f)
+    if (S > kUnmeasuredDb && e.shortTermSeconds >= 3.0f)
     {
         m.shortTermMaxCalc = std::max(m.shortTermMaxCalc, S);
         if (S > -70.0f)
@@ -129,13 +130,13 @@ void drainHistory(MeterData& m, Analyzer& analyzer)
 float integratedLoudness(const LoudnessSet& gated, double gateSum, int64_t gateCount)
 {
     if (gateCount <= 0)
-        return -120.0f;
+        return kSilentDb;
     const double mean = gateSum / static_cast<double>(gateCount);
     const double relativeGate = mean <= 1e-24 ? -130.0 : 10.0 * std::log10(mean) - 10.0;
     const auto kept = gated.above(relativeGate);
     const auto n = static_cast<double>(kept.count);
     if (kept.count == 0 || kept.power / n <= 1e-24)
-        return -120.0f;
+        return kSilentDb;
     return static_cast<float>(10.0 * std::log10(kept.power / n));
 }
 
@@ -210,7 +211,7 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     m.balance += (a.balance.load() - m.balance) * smoothing(6.0f, d);
     // While either channel is silent the analyzer's 0 is no reading and must not become the
     // minimum.
-    if (a.rmsLDb.load() > kSilentReading && a.rmsRDb.load() > kSilentReading)
+    if (! isAbsent(a.rmsLDb.load()) && ! isAbsent(a.rmsRDb.load()))
     {
         m.correlationMin = std::min(m.correlationMin, correlation);
         m.correlationMeasured = true;
@@ -243,7 +244,7 @@ void updateMeterData(MeterData& m, Analyzer& analyzer, const HostInfo& host, int
     m.momentaryMax = m.momentaryMaxCalc;
     m.shortTermMax = m.shortTermMaxCalc;
     m.elapsed += dt;
-    m.targetIndex = std::clamp(targetIndex, 0, 8);
+    m.targetIndex = clampTarget(targetIndex);
 }
 
 } // namespace lirn

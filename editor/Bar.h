@@ -12,7 +12,7 @@
 class Bar
 {
 public:
-    static constexpr int kHeight = 34;
+    static constexpr int kHeight = lirn::kBarHeight;
 
     /** Adds the buttons to the window they are drawn in. */
     Bar(juce::Component& window, LirnProcessor& processor, const lirn::Canvas& canvas);

@@ -106,7 +106,7 @@ void LirnEditor::resized()
     overlay.setBounds(getLocalBounds());
     bar.layout();
     transport.update();
-    transport.timeline.setBounds(0, Bar::kHeight, getWidth(), 30);
+    transport.timeline.setBounds(0, Bar::kHeight, getWidth(), Timeline::kHeight);
 
     canvas.topInset = overlay.canvasTop();
     canvas.chromeHidden = bar.hidden();

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int kBarHeight = 34, kTimelineBottom = 64;
 constexpr int kCardWidth = 420, kCardHeight = 78, kCardBottom = 112;
 // The hint fades this long after the mouse last moved while the chrome is hidden.
 constexpr double kHintSeconds = 2.6;
@@ -42,7 +41,7 @@ int TileOverlay::canvasTop() const
 {
     if (bar.hidden())
         return 0;
-    return processor.player.loaded.load() ? kTimelineBottom : kBarHeight;
+    return processor.player.loaded.load() ? Bar::kHeight + Timeline::kHeight : Bar::kHeight;
 }
 
 int TileOverlay::tileAt(juce::Point<float> point, juce::Rectangle<float>* area) const

@@ -10,6 +10,8 @@
 class Timeline : public juce::Component, private juce::Timer
 {
 public:
+    static constexpr int kHeight = 30;
+
     Timeline(LirnProcessor& processor, const lirn::Canvas& canvas);
 
     void paint(juce::Graphics& g) override;

@@ -1,6 +1,6 @@
 #include "Encoder.h"
 
-#include "VideoRec.h"
+#include "BitRates.h"
 
 extern "C"
 {
@@ -142,7 +142,7 @@ std::string Encoder::openVideoCodec()
     c->time_base = kVideoTimeBase;
     c->framerate = { settings.fps, 1 };
     c->pix_fmt = AV_PIX_FMT_NV12;
-    c->bit_rate = VideoRec::videoBitRate(settings.width, settings.height);
+    c->bit_rate = videoBitRate(settings.width, settings.height);
     c->gop_size = settings.runFrames > 0 ? settings.runFrames : 2 * settings.fps;
     // No reordering: presentation and decoding times stay the same, a frame leaves at once.
     c->max_b_frames = 0;
@@ -197,7 +197,7 @@ std::string Encoder::addAudio()
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&c->ch_layout, &stereo);
     if (kind == FilmKind::mp4)
-        c->bit_rate = VideoRec::audioBitRate(audioRate);
+        c->bit_rate = audioBitRate(audioRate);
     if (audioRate != settings.sampleRate &&
         (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLTP, audioRate, &stereo,
                              AV_SAMPLE_FMT_FLT, settings.sampleRate, 0, nullptr) < 0 ||

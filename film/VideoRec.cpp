@@ -27,7 +27,6 @@ constexpr size_t kAudioFifoBlocks = 16;
 // audio thread never wakes it.
 constexpr auto kAudioPoll = std::chrono::milliseconds(10);
 constexpr size_t kAudioReadFrames = 4096;
-constexpr int64_t kMaxBitRate = 30000000;
 // The encoder's video clock.
 constexpr double kTicksPerSecond = 600.0;
 
@@ -88,16 +87,6 @@ VideoRec::~VideoRec()
     stop();
     if (impl->thread.joinable())
         impl->thread.join();
-}
-
-int64_t VideoRec::videoBitRate(int width, int height)
-{
-    return std::min<int64_t>(9LL * width * height, kMaxBitRate);
-}
-
-int VideoRec::audioBitRate(double sampleRate)
-{
-    return sampleRate <= 24000 ? 96000 : (sampleRate <= 32000 ? 128000 : 256000);
 }
 
 bool VideoRec::start(const char* path, int width, int height, double sampleRate, int fps, bool mp4,

@@ -85,11 +85,6 @@ public:
     std::optional<FilmResult> takeFinished();
     FilmStats stats() const;
 
-    /** Average video bit rate: 9 bits per pixel per second, at most 30 Mbit/s. */
-    static int64_t videoBitRate(int width, int height);
-    /** AAC bit rate for a sample rate. */
-    static int audioBitRate(double sampleRate);
-
     struct Impl;
 
 private:

@@ -77,7 +77,7 @@ void M_Loudness::draw(Ctx& ctx)
     std::snprintf(fmtBuf, sizeof(fmtBuf), "%.1f", static_cast<double>(md.lra));
     stat("LRA", fmtBuf);
     // PLR means nothing until there is an integrated level.
-    stat("PLR", isAbsent(md.integrated) ? reading(-120.0f, 1) : difference(md.plr, 1));
+    stat("PLR", isAbsent(md.integrated) ? reading(kSilentDb, 1) : difference(md.plr, 1));
     stat("MAX S", reading(md.shortTermMax, 1));
 
     const float ty = y + h - m - 14 * u;

@@ -11,19 +11,6 @@
 namespace lirn
 {
 
-const Target kTargets[kNumTargets] = {
-    { "Spotify", -14.0f, -1.0f }, { "Apple Music", -16.0f, -1.0f },
-    { "YouTube", -14.0f, -1.0f }, { "Amazon Music", -14.0f, -2.0f },
-    { "Tidal", -14.0f, -1.0f },   { "Deezer", -15.0f, -1.0f },
-    { "Club", -7.0f, -0.3f },     { "Broadcast R128", -23.0f, -1.0f },
-    { "No target", 0.0f, 0.0f },
-};
-
-const Target& targetAt(int index)
-{
-    return kTargets[std::clamp(index, 0, kNumTargets - 1)];
-}
-
 void MBase::action(int action, CanvasControls& controls)
 {
     if (action == kActionReset)
@@ -96,7 +83,7 @@ bool bothSilent(const MeterData& md)
 
 float monoSumDb(const Features& f, const MeterData& md)
 {
-    return bothSilent(md) ? -120.0f : f.monoDb;
+    return bothSilent(md) ? kSilentDb : f.monoDb;
 }
 
 bool monoSumDanger(float db)
@@ -216,11 +203,7 @@ const float* MBase::uniformColours(Gfx& g, int n, RGB c, float a)
 
 void MBase::beginMeter(Ctx& ctx)
 {
-    if (ctx.gfx.additive)
-    {
-        ctx.gfx.additive = false;
-        ctx.gfx.curMode = -1;
-    }
+    ctx.gfx.setAdditive(false);
 }
 
 RGB barColour(const Palette& p, float t)

@@ -2,7 +2,9 @@
 
 #include "Content.h"
 #include "HistEvent.h"
+#include "LoudnessTargets.h"
 #include "Palettes.h"
+#include "Silence.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,32 +30,6 @@ float captionPx(const Ctx& ctx, float size);
 constexpr float kBarLuma = 0.4f;
 constexpr float kBarSaturation = 0.35f;
 RGB barColour(const Palette& p, float t);
-
-/** A loudness target: integrated level and true-peak ceiling; lufs 0 means none. */
-struct Target
-{
-    const char* name;
-    float lufs;
-    float ceiling;
-};
-
-constexpr int kNumTargets = 9;
-constexpr int kNoTarget = 8;
-extern const Target kTargets[kNumTargets];
-
-/** The target for any index; out-of-range indices clamp to 0..8 as the meter data does. */
-const Target& targetAt(int index);
-
-inline bool targetExists(const Target& t)
-{
-    return t.lufs != 0.0f;
-}
-
-/** A reading at or below -99 (or not a number) is absent and shows as a placeholder. */
-inline bool isAbsent(float v)
-{
-    return ! (v > -99.0f);
-}
 
 /** "%.1f" / "%.2f" of v, or "--.-" / "--.--" when absent; the sign of a rounded -0.0 is kept,
     as printf (and lirn-analyze) print it. Returns buf. */

@@ -25,7 +25,7 @@ constexpr const char* kWidthNames[Features::kWidthBands] = { "20-80",   "80-160"
 // A block with a silent channel had nothing to correlate: its 0 is no reading.
 float correlationOf(const HistEvent& e)
 {
-    return isAbsent(e.rmsLDb) || isAbsent(e.rmsRDb) ? -120.0f : e.correlation;
+    return isAbsent(e.rmsLDb) || isAbsent(e.rmsRDb) ? kSilentDb : e.correlation;
 }
 
 RGB correlationFill(const Palette& p, float c)
@@ -88,7 +88,7 @@ void M_Gonio::draw(Ctx& ctx)
     const float want = std::clamp(0.6f / peak, 0.8f, 6.0f);
     gain = want < gain ? want : gain + (want - gain) * std::min(2 * ctx.dt, 1.0f);
 
-    g.additive = true;
+    g.setAdditive(true);
     const RGB dotColour = readingColour(p, 0.5f);
     const float scale = 0.92f * R * gain;
     for (int k = 0; k < kGonioSamples; ++k)

@@ -33,7 +33,7 @@ constexpr float kReferenceFloorDb = 24.0f; // below the loudest of LOW to HIGH
 // Without a short-term level there is nothing to compare the peak with.
 float psrOf(const HistEvent& e)
 {
-    return isAbsent(e.shortTerm) ? -120.0f : e.psr;
+    return isAbsent(e.shortTerm) ? kSilentDb : e.psr;
 }
 
 float balanceY(float v, float pb, float ph)
@@ -52,7 +52,7 @@ float crestFactor(float holdL, float holdR, float rmsL, float rmsR)
         return holdL - rmsL;
     if (r)
         return holdR - rmsR;
-    return -120.0f;
+    return kSilentDb;
 }
 
 float balanceBandDb(const float* mags, double rate, int band)
@@ -100,10 +100,10 @@ void numbersText(const MeterData& md, NumbersText& out)
     formatReading(out.value[0], n, md.shortTerm, 1);
     formatReading(out.value[1], n, md.integrated, 1);
     formatReading(out.value[2], n, md.truePeakMax, 2);
-    formatDifference(out.value[3], n, isAbsent(md.integrated) ? -120.0f : md.plr, 1);
+    formatDifference(out.value[3], n, isAbsent(md.integrated) ? kSilentDb : md.plr, 1);
     formatCorrelation(out.value[4], n, md);
     // The range spreads the same gated blocks as the integrated level: none, no range.
-    formatDifference(out.value[5], n, isAbsent(md.integrated) ? -120.0f : md.lra, 1);
+    formatDifference(out.value[5], n, isAbsent(md.integrated) ? kSilentDb : md.lra, 1);
 }
 
 void M_Dynamics::draw(Ctx& ctx)
@@ -124,8 +124,8 @@ void M_Dynamics::draw(Ctx& ctx)
         const char* name;
     } entries[] = {
         // PSR compares the peak with a short-term level, so it needs one.
-        { isAbsent(md.shortTerm) ? -120.0f : md.psr, readingColour(p, 0.5f), 0.95f, "PSR" },
-        { isAbsent(md.integrated) ? -120.0f : md.plr, kText, 0.92f, "PLR" },
+        { isAbsent(md.shortTerm) ? kSilentDb : md.psr, readingColour(p, 0.5f), 0.95f, "PSR" },
+        { isAbsent(md.integrated) ? kSilentDb : md.plr, kText, 0.92f, "PLR" },
         { crestFactor(md.holdL, md.holdR, md.rmsL, md.rmsR), kText, 0.92f, "CREST" },
     };
     char values[3][16];

@@ -19,6 +19,9 @@
 namespace lirn
 {
 
+/** Height of the editor's bar, which the tiles start under until the editor says otherwise. */
+constexpr int kBarHeight = 34;
+
 /** The OpenGL renderer behind the editor's main area: runs the frame loop (clock, features,
     meter data, queued editor changes, auto-cycle) and draws every tile's content into one scene
     composited with glow and stars. It measures from a borrowed source and makes contents from a
@@ -65,7 +68,7 @@ public:
     // Settings, written by the editor.
     std::atomic<int> paletteIndex { 0 };
     std::atomic<int> layoutIndex { 9 };
-    std::atomic<int> topInset { 34 };
+    std::atomic<int> topInset { kBarHeight };
     /** Film pixels at the bottom that the tiles leave to the film's overlay (its strip). */
     std::atomic<int> filmTilesClear { 0 };
     std::atomic<int> targetIndex { 0 };

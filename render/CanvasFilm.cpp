@@ -111,8 +111,7 @@ void Canvas::drawQuadInto(unsigned target, int w, int h, unsigned texture, juce:
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gfx.curMode = -1;
-    gfx.additive = false;
+    gfx.setAdditive(false);
     const int savedW = gfx.viewW, savedH = gfx.viewH;
     gfx.viewW = w;
     gfx.viewH = h;

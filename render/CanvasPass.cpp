@@ -21,14 +21,6 @@ void scissorTo(float x, float y, float w, float h, int sceneH)
 
 void Canvas::drawTiles(int height, float weight, const Palette& palette)
 {
-    auto endTileBlending = [this]
-    {
-        if (gfx.additive)
-        {
-            gfx.additive = false;
-            gfx.curMode = -1;
-        }
-    };
     // The owner's timer stays off the meter data while the tiles read it.
     const std::lock_guard<std::mutex> held(source.meters.lock);
     for (size_t i = 0; i < tileRects.size(); ++i)
@@ -39,7 +31,7 @@ void Canvas::drawTiles(int height, float weight, const Palette& palette)
         gfx.flush();
         glEnable(GL_SCISSOR_TEST);
         scissorTo(x, y, w, h, height);
-        endTileBlending();
+        gfx.setAdditive(false);
 
         Ctx ctx { gfx };
         ctx.features = &features;
@@ -60,7 +52,7 @@ void Canvas::drawTiles(int height, float weight, const Palette& palette)
         ctx.hits = &hits;
         if (i < tiles.size() && tiles[i].content != nullptr)
             tiles[i].content->draw(ctx);
-        endTileBlending();
+        gfx.setAdditive(false);
     }
 }
 
@@ -83,7 +75,7 @@ void Canvas::drawScene(int width, int height, int top, bool film)
     drawTiles(height, weight, palette);
     gfx.flush();
     glDisable(GL_SCISSOR_TEST);
-    gfx.additive = false;
+    gfx.setAdditive(false);
 
     const RGB white { 1, 1, 1 };
     for (const TileRect& r : tileRects)

@@ -73,6 +73,12 @@ public:
 
     /** Continues the open range or opens one for this mode, texture and blending. */
     void begin(int mode, unsigned texture);
+    /** Blends what is drawn next additively (on) or over the scene (off); a change opens a new
+        range, so what is batched keeps its blending. */
+    void setAdditive(bool on);
+    bool additiveOn() const { return additive; }
+    /** Throws away what is batched and goes back to blending over the scene. */
+    void resetBatch();
     /** Draws and empties the vertex and range lists. */
     void flush();
 
@@ -151,12 +157,13 @@ public:
     } starCells;
     std::vector<float> vertices;
     std::vector<Range> ranges;
-    int curMode = -1;
-    bool additive = false;
-    unsigned curTexture = 0;
     FontMetrics fonts[3];
 
 private:
+    /** The next primitive opens a new range. */
+    void closeRange() { curMode = -1; }
+    /** Throws away what is batched. */
+    void emptyBatch();
     void vertex(float x, float y, RGB c, float a, float u, float v, float f);
     void quad(float x0, float y0, float x1, float y1, RGB c, float a, float u0, float v0, float u1,
               float v1, float f);
@@ -179,6 +186,10 @@ private:
     // Core profiles draw nothing without a bound vertex array object.
     unsigned vao = 0;
     bool discarding = false;
+    // The open range: what the next primitive continues when its mode and texture match.
+    int curMode = -1;
+    bool additive = false;
+    unsigned curTexture = 0;
 };
 
 } // namespace lirn

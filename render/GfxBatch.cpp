@@ -20,6 +20,27 @@ void Gfx::begin(int mode, unsigned texture)
     curTexture = texture;
 }
 
+void Gfx::setAdditive(bool on)
+{
+    if (additive == on)
+        return;
+    additive = on;
+    closeRange();
+}
+
+void Gfx::emptyBatch()
+{
+    vertices.clear();
+    ranges.clear();
+    closeRange();
+}
+
+void Gfx::resetBatch()
+{
+    emptyBatch();
+    additive = false;
+}
+
 void Gfx::vertex(float x, float y, RGB c, float a, float u, float v, float f)
 {
     const float values[kFloatsPerVertex] = { x, y, c.r, c.g, c.b, a, u, v, f };
@@ -42,9 +63,7 @@ void Gfx::flush()
 {
     if (vertices.empty() || mainProgram == nullptr || discarding)
     {
-        vertices.clear();
-        ranges.clear();
-        curMode = -1;
+        emptyBatch();
         return;
     }
     bindVertexArray();
@@ -93,9 +112,7 @@ void Gfx::flush()
             glDisableVertexAttribArray(static_cast<GLuint>(at.location));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    vertices.clear();
-    ranges.clear();
-    curMode = -1;
+    emptyBatch();
 }
 
 void Gfx::rect(float x, float y, float w, float h, RGB c, float a)

@@ -45,10 +45,7 @@ void Gfx::beginScene(int w, int h)
         // Captions size themselves by the scene, so the layout is the drawn frame's.
         sceneW = viewW = w;
         sceneH = viewH = h;
-        vertices.clear();
-        ranges.clear();
-        curMode = -1;
-        additive = false;
+        resetBatch();
         return;
     }
     if (scene.getFrameBufferID() == 0 || scene.getWidth() != w || scene.getHeight() != h)
@@ -71,10 +68,7 @@ void Gfx::beginScene(int w, int h)
     glDisable(GL_DEPTH_TEST);
     viewW = w;
     viewH = h;
-    vertices.clear();
-    ranges.clear();
-    curMode = -1;
-    additive = false;
+    resetBatch();
 }
 
 void Gfx::makeDither()

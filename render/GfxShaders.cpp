@@ -235,9 +235,7 @@ void Gfx::release()
         glDeleteTextures(1, &ditherTexture);
     vbo = vao = atlasTexture = ditherTexture = 0;
     releaseFrameBuffers();
-    vertices.clear();
-    ranges.clear();
-    curMode = -1;
+    emptyBatch();
 }
 
 } // namespace lirn

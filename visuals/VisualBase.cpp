@@ -61,10 +61,7 @@ void VBase::circle(Gfx& g, float px, float py, float r, int n, RGB c, float a, f
 
 void VBase::setAdditive(Gfx& g, bool on)
 {
-    if (g.additive == on)
-        return;
-    g.additive = on;
-    g.curMode = -1;
+    g.setAdditive(on);
 }
 
 void VBase::smoothToward(float& value, float target, float rate, float dt)

@@ -1,4 +1,5 @@
 #include "VideoRec.h"
+#include "BitRates.h"
 #include "Encoder.h"
 #include "FilmPlanes.h"
 #include "FilmProbe.h"
@@ -118,11 +119,11 @@ struct Shape
 
 TEST(VideoRec, BitRatesFollowTheSizeAndTheSampleRate)
 {
-    EXPECT_EQ(VideoRec::videoBitRate(1920, 1080), 18662400);
-    EXPECT_EQ(VideoRec::videoBitRate(3840, 2160), 30000000);
-    EXPECT_EQ(VideoRec::audioBitRate(48000), 256000);
-    EXPECT_EQ(VideoRec::audioBitRate(32000), 128000);
-    EXPECT_EQ(VideoRec::audioBitRate(22050), 96000);
+    EXPECT_EQ(lirnfilm::videoBitRate(1920, 1080), 18662400);
+    EXPECT_EQ(lirnfilm::videoBitRate(3840, 2160), 30000000);
+    EXPECT_EQ(lirnfilm::audioBitRate(48000), 256000);
+    EXPECT_EQ(lirnfilm::audioBitRate(32000), 128000);
+    EXPECT_EQ(lirnfilm::audioBitRate(22050), 96000);
 }
 
 // Every shape of the film menu in both containers, an odd size among them.

@@ -43,9 +43,7 @@ TEST(MeterDrawing, AllocatesNothingOnceTheListsHaveGrown)
     };
     auto drawAll = [&]
     {
-        g.vertices.clear();
-        g.ranges.clear();
-        g.curMode = -1;
+        g.resetBatch();
         hits.clear();
         for (auto& m : meters)
             draw(*m);

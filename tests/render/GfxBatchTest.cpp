@@ -45,7 +45,7 @@ TEST(GfxBatch, CallsShareARangeOnlyWhenModeTextureAndBlendingAgree)
           [](Gfx& g)
           {
               g.rect(0, 0, 1, 1, kWhite, 1);
-              g.additive = true;
+              g.setAdditive(true);
               g.rect(2, 2, 1, 1, kWhite, 1);
           },
           { 0, 0 },
@@ -105,7 +105,6 @@ TEST(GfxBatch, FlushEmptiesTheListsAndClosesTheRange)
     g.flush();
     EXPECT_TRUE(g.vertices.empty());
     EXPECT_TRUE(g.ranges.empty());
-    EXPECT_EQ(g.curMode, -1);
     g.rect(0, 0, 1, 1, kWhite, 1);
     ASSERT_EQ(g.ranges.size(), 1u);
     EXPECT_EQ(g.ranges[0].count, 6 * kV);
@@ -129,9 +128,7 @@ TEST(GfxBatch, PrimitiveVertices)
     EXPECT_FLOAT_EQ(third[1], 20 + R);
     EXPECT_FLOAT_EQ(third[6], 1);
 
-    g.vertices.clear();
-    g.ranges.clear();
-    g.curMode = -1;
+    g.resetBatch();
     g.texQuad(3, 0, 0, 10, 20, 0, 1, 1, 0);
     const float* v = g.vertices.data();
     // (x + w, y + h) is the third vertex and gets (s1, t1).
@@ -141,9 +138,7 @@ TEST(GfxBatch, PrimitiveVertices)
     EXPECT_FLOAT_EQ(v[2 * kV + 7], 0);
     EXPECT_EQ(g.ranges[0].texture, 3u);
 
-    g.vertices.clear();
-    g.ranges.clear();
-    g.curMode = -1;
+    g.resetBatch();
     g.rectGrad(0, 0, 10, 10, { 1, 0, 0 }, 1, { 0, 0, 1 }, 0, true);
     for (int k = 0; k < 6; ++k)
     {
@@ -153,9 +148,7 @@ TEST(GfxBatch, PrimitiveVertices)
         EXPECT_FLOAT_EQ(p[5], bottom ? 0.0f : 1.0f) << "vertex " << k;
     }
 
-    g.vertices.clear();
-    g.ranges.clear();
-    g.curMode = -1;
+    g.resetBatch();
     const float pts[] = { 0, 5, 10, 3 };
     g.fillUnder(pts, 2, 20, kWhite, 0.8f, 0.1f);
     for (int k = 0; k < 6; ++k)

@@ -196,7 +196,7 @@ TEST(GfxScene, AdditiveRangesAddWhereNormalOnesCover)
         const auto frame = composite(
             [additive](Gfx& g)
             {
-                g.additive = additive;
+                g.setAdditive(additive);
                 g.rect(100, 100, 40, 40, { 1, 0, 0 }, 0.5f);
                 g.rect(120, 100, 40, 40, { 1, 0, 0 }, 0.5f);
             },

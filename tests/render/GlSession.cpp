@@ -32,10 +32,7 @@ lirn::Gfx& builtGfx()
         built = gfx.buildShaders() && gfx.buildAtlas();
         EXPECT_TRUE(built) << "drawing layer did not build";
     }
-    gfx.vertices.clear();
-    gfx.ranges.clear();
-    gfx.curMode = -1;
-    gfx.additive = false;
+    gfx.resetBatch();
     return gfx;
 }
 

@@ -1,6 +1,7 @@
 #include "AnalyzeReport.h"
 
 #include "OutsideText.h"
+#include "Silence.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,25 +20,20 @@ juce::String fixed(double v, int decimals)
     return text + (zero && text[0] == '-' ? 1 : 0);
 }
 
-// Levels at or below -99 are absent: "--.-" for people, the silent value -120 in data.
-bool absent(float db)
-{
-    return ! (db > -99.0f);
-}
-
+// Absent levels show "--.-" for people, the silent value -120 in data.
 juce::String level(float db)
 {
-    return absent(db) ? juce::String("--.-") : fixed(db, 1);
+    return isAbsent(db) ? juce::String("--.-") : fixed(db, 1);
 }
 
 juce::String dataLevel(float db)
 {
-    return absent(db) ? juce::String("-120") : fixed(db, 2);
+    return isAbsent(db) ? juce::String("-120") : fixed(db, 2);
 }
 
 juce::String plr(const FileAnalysis& r, bool forData)
 {
-    if (absent(r.integratedLufs))
+    if (isAbsent(r.integratedLufs))
         return forData ? "-120" : "--.-";
     return fixed(r.plrDb, forData ? 2 : 1);
 }

@@ -183,7 +183,7 @@ void drawReport(Painter& p, const PlotRequest& r)
     for (const auto& s : r.strips)
         if (! isAbsent(s.figures->integratedLufs))
             lowest = std::min({ lowest, s.figures->integratedLufs,
-                                s.figures->lraLowLufs > -99.0f ? s.figures->lraLowLufs : 0.0f });
+                                ! isAbsent(s.figures->lraLowLufs) ? s.figures->lraLowLufs : 0.0f });
     if (r.targetLufs != 0.0f)
         lowest = std::min(lowest, r.targetLufs);
     const auto axis = loudnessAxisFor(lowest < 0.0f ? lowest : -120.0f, plot.h, 2.5f * labelSize);

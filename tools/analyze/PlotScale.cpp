@@ -1,5 +1,7 @@
 #include "PlotScale.h"
 
+#include "Silence.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +27,7 @@ float LoudnessAxis::y(float lufs, float plotTop, float plotHeight) const
 LoudnessAxis loudnessAxisFor(float lowest, float plotHeight, float minSpacingPx)
 {
     LoudnessAxis a;
-    const float wanted = lowest > -99.0f ? lowest - kRoomBelow : kHighestBottom;
+    const float wanted = ! isAbsent(lowest) ? lowest - kRoomBelow : kHighestBottom;
     a.bottom = std::clamp(std::floor(wanted / 6.0f) * 6.0f, kLowestBottom, kHighestBottom);
     for (const float step : kGridSteps)
     {
