@@ -383,10 +383,49 @@ TEST(RenderCommand, PresetNamesAreListedAndOfferedForAWrongOne)
         expected.add(row.name);
     EXPECT_EQ(names, expected);
 
-    const auto wrong = render("--input in.wav --out film.mp4 --preset nothing-like-it");
+    ScratchFolder scratch;
+    const auto wrong = render("--input in.wav --out film.mp4 --preset nothing-like-it",
+                              "XDG_DATA_HOME=" + quoted(scratch.folder));
     EXPECT_EQ(wrong.status, 64);
     EXPECT_TRUE(wrong.errorText.startsWith("lirn-render: no preset \"nothing-like-it\"; the "
                                            "presets are: " +
                                            expected.joinIntoString(", ") + "\n"))
         << wrong.errorText;
+}
+
+// A look designed in the app films from the command line: a preset of the user's by the name the
+// app lists, or by its file's path, with its tiles, layout, palette and canvas settings.
+TEST(RenderCommand, TakesTheUsersPresetsByNameAndByPath)
+{
+    ScratchFolder scratch;
+    const auto music = musicFile(scratch.folder);
+    const auto folder = scratch.folder.getChildFile("Quenmoor/LIRN/presets");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto preset = folder.getChildFile("Bright Wall.json");
+    ASSERT_TRUE(preset.replaceWithText(
+        R"({"layout": 1, "palette": 3, "tiles": [4, 101], "glow": 2.0, "speed": 2.5})"));
+    const auto env = "XDG_DATA_HOME=" + quoted(scratch.folder);
+    const auto job = "--input " + quoted(music) + " --dur 1 --fps 10 --size 96x96 --jobs 1";
+    const auto film = [&](const juce::String& name, const juce::String& look)
+    {
+        const auto file = scratch.folder.getChildFile(name);
+        const auto run = render(job + " --out " + quoted(file) + " " + look, env);
+        EXPECT_EQ(run.status, 0) << look << ": " << run.errorText;
+        return filmFrameHashes(file);
+    };
+    const auto byName = film("name.mov", "--preset 'Bright Wall'");
+    ASSERT_FALSE(byName.isEmpty());
+    EXPECT_EQ(film("path.mov", "--preset " + quoted(preset)), byName);
+    // The same tiles, layout and palette without the preset's glow and speed.
+    EXPECT_NE(film("plain.mov", "--tiles 4,101 --layout 1 --palette 3"), byName);
+
+    const auto wrong = render(job + " --out x.mov --preset nothing-like-it", env);
+    EXPECT_EQ(wrong.status, 64);
+    EXPECT_TRUE(wrong.errorText.contains("; yours: Bright Wall\n")) << wrong.errorText;
+    const auto broken = scratch.folder.getChildFile("broken.json");
+    ASSERT_TRUE(broken.replaceWithText("{ not json"));
+    const auto bad = render(job + " --out x.mov --preset " + quoted(broken), env);
+    EXPECT_EQ(bad.status, 64);
+    EXPECT_TRUE(bad.errorText.startsWith("lirn-render: " + broken.getFullPathName() + ": "))
+        << bad.errorText;
 }

@@ -144,6 +144,10 @@ int main(int argc, char* argv[])
 
     auto analysis = std::make_unique<lirn::AnalysisSession>();
     auto canvas = lirn::tools::makeHeadlessCanvas(analysis->source(), o.tiles, o.layout, o.palette);
+    if (o.settings)
+        for (int i = 0; i < lirn::kNumCanvasSettings; ++i)
+            (canvas.get()->*lirn::kCanvasSettings[i].field)
+                .store((*o.settings)[static_cast<size_t>(i)]);
     const auto look = overlayLook(o, artwork);
     // As in the app's films: the overlay's text never lies over the tiles' figures.
     canvas->filmTilesClear = juce::roundToInt(

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "AudioFileOpen.h"
 #include "FilmJoin.h"
 #include "Layouts.h"
 #include "OutputTarget.h"
@@ -41,7 +42,37 @@ juce::String presetNames()
     juce::StringArray names;
     for (const auto& row : kPresets)
         names.add(row.name);
-    return names.joinIntoString(", ");
+    juce::StringArray yours;
+    for (const auto& file : listPresetFiles(userPresetFolder()))
+        yours.add(file.name);
+    return names.joinIntoString(", ") +
+           (yours.isEmpty() ? juce::String() : "; yours: " + yours.joinIntoString(", "));
+}
+
+// A user preset: a preset file's path, or a name the app lists under YOURS. Empty `why` and no
+// look when there is none of that name.
+std::optional<PresetLook> userPreset(const juce::String& name, juce::String& why)
+{
+    if (name.containsChar('/'))
+    {
+        const auto read = readPresetFile(fileFromArgument(name));
+        if (read.error.isNotEmpty())
+        {
+            why = name + ": " + read.error;
+            return std::nullopt;
+        }
+        return read.look;
+    }
+    for (const auto& file : listPresetFiles(userPresetFolder()))
+        if (file.name == name)
+        {
+            const auto read = readPresetFile(file.file);
+            if (read.error.isEmpty())
+                return read.look;
+            why = "preset \"" + name + "\": " + read.error;
+            return std::nullopt;
+        }
+    return std::nullopt;
 }
 } // namespace
 
@@ -76,7 +107,9 @@ const char* usageText()
            "  factory preset at --start (default: the middle of the file), otherwise twelve\n"
            "  moments over the range (default: the whole file); each still a third of the film's\n"
            "  size, or --size (64 to 1080 each).\n"
-           "  --preset list prints the factory presets' names.\n";
+           "  --preset takes a factory preset, a preset of yours by the name the app lists\n"
+           "  under YOURS, or a preset file's path (with a \"/\"); --preset list prints the\n"
+           "  factory presets' names.\n";
 }
 
 namespace
@@ -297,15 +330,28 @@ Parsed parseArguments(const juce::StringArray& args)
     // An empty name is a name like any other: one no preset has.
     if (given.contains("--preset") && ! o.everyPreset)
     {
-        const int index = findPreset(presetAlias(preset).toRawUTF8());
-        if (index < 0)
-            return fail(ArgumentStatus::usage,
-                        "no preset \"" + preset + "\"; the presets are: " + presetNames());
-        const auto& row = kPresets[index];
-        o.presetName = row.name;
-        o.layout = row.layout;
-        o.palette = row.palette;
-        o.tiles.assign(row.tiles, row.tiles + kLayouts[clampLayoutIndex(row.layout)].count);
+        if (const int index = findPreset(presetAlias(preset).toRawUTF8()); index >= 0)
+        {
+            const auto& row = kPresets[index];
+            o.presetName = row.name;
+            o.layout = row.layout;
+            o.palette = row.palette;
+            o.tiles.assign(row.tiles, row.tiles + kLayouts[clampLayoutIndex(row.layout)].count);
+        }
+        else
+        {
+            juce::String why;
+            const auto look = userPreset(preset, why);
+            if (! look)
+                return fail(ArgumentStatus::usage,
+                            why.isNotEmpty() ? why
+                                             : "no preset \"" + preset +
+                                                   "\"; the presets are: " + presetNames());
+            o.layout = look->layout;
+            o.palette = look->palette;
+            o.tiles = look->tiles;
+            o.settings = look->settings;
+        }
     }
     if (tiles.isNotEmpty())
     {

@@ -2,9 +2,12 @@
 
 #include "OfflineJob.h"
 #include "ToolArguments.h"
+#include "UserPresets.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace lirn::render
@@ -34,6 +37,8 @@ struct Options
     bool listPresets = false;
     /** The factory preset chosen by name, empty when none was or its tiles or layout changed. */
     juce::String presetName;
+    /** A user preset's canvas settings (glow, speed, ...), when --preset chose one. */
+    std::optional<std::array<float, kNumCanvasSettings>> settings;
     /** Whether the command line gave them: a sheet's defaults depend on the file. */
     bool startGiven = false, durGiven = false;
 
