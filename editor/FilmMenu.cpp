@@ -36,6 +36,8 @@ constexpr const char* kTemplateItems[4] = { "None, just the visuals",
                                             "Bottom strip  (small artwork, title)", "Title only" };
 constexpr const char* kOpacityItems[4] = { "100 %", "75 %", "50 %", "25 %" };
 constexpr int kShownTitleLength = 28;
+// The preference holding the folder the last artwork was chosen in.
+constexpr const char* kArtFolderKey = "artDir";
 
 juce::String homeAsTilde(const juce::String& path)
 {
@@ -249,17 +251,25 @@ void FilmControl::editFilmLook()
 
 void FilmControl::chooseFilmArt()
 {
-    chooser = std::make_unique<juce::FileChooser>(
-        "Artwork for your films", lirn::chooserStart(juce::File::userPicturesDirectory),
-        "*.png;*.jpg;*.jpeg");
+    // The folder the last picture came from, where the next one most likely is.
+    const auto last = prefs.file.getValue(kArtFolderKey);
+    const auto start = juce::File::isAbsolutePath(last) && juce::File(last).isDirectory()
+                           ? juce::File(last)
+                           : lirn::chooserStart(juce::File::userPicturesDirectory);
+    chooser =
+        std::make_unique<juce::FileChooser>("Artwork for your films", start, "*.png;*.jpg;*.jpeg");
     // The chooser is this part's, so its callback never outlives it.
-    chooser->launchAsync(juce::FileBrowserComponent::openMode |
-                             juce::FileBrowserComponent::canSelectFiles,
-                         [this](const juce::FileChooser& fc)
-                         {
-                             if (const auto file = fc.getResult(); file != juce::File())
-                                 takeArtwork(file);
-                         });
+    chooser->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [this](const juce::FileChooser& fc)
+        {
+            const auto file = fc.getResult();
+            if (file == juce::File())
+                return;
+            prefs.file.setValue(kArtFolderKey, file.getParentDirectory().getFullPathName());
+            prefs.file.saveIfNeeded();
+            takeArtwork(file);
+        });
 }
 
 void FilmControl::takeArtwork(const juce::File& file)
