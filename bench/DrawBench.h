@@ -73,9 +73,7 @@ struct DrawBench
     /** Empties the lists as a new frame does, without sending them. */
     void clear()
     {
-        gfx.vertices.clear();
-        gfx.ranges.clear();
-        gfx.curMode = -1;
+        gfx.resetBatch();
         hits.clear();
     }
 
