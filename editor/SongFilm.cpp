@@ -37,11 +37,11 @@ SongFilm::~SongFilm()
 
 juce::File SongFilm::findRenderer()
 {
-    const auto beside = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-                            .getSiblingFile("lirn-render");
+    const auto app = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto beside = app.getSiblingFile("lirn-render");
     if (beside.existsAsFile())
         return beside;
-    return juce::File(LIRN_RENDER_IN_BUILD);
+    return app.getParentDirectory().getChildFile(LIRN_RENDER_IN_BUILD);
 }
 
 bool SongFilm::start(const juce::File& renderer, const juce::StringArray& arguments,

@@ -67,8 +67,8 @@ for page in "$root"/share/man/man1/*.1.gz; do
 done
 for command in lirn-analyze lirn-still lirn-render; do
     "$root/bin/$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u >"$scratch/usage"
-    zcat "$root/share/man/man1/$command.1.gz" | grep -oE '\\-\\-[a-z][a-z0-9-]*' |
-        sed 's/\\-\\-/--/' | grep -vx -- --help | sort -u >"$scratch/man"
+    zcat "$root/share/man/man1/$command.1.gz" | sed 's/\\-/-/g' | grep -oE -- '--[a-z][a-z0-9-]*' |
+        grep -vx -- --help | sort -u >"$scratch/man"
     differ="$(comm -3 "$scratch/usage" "$scratch/man" | tr -d '\t' | tr '\n' ' ')"
     [[ -z "$differ" ]] || fail "$command: the usage and the manual page differ in: $differ"
 done
