@@ -220,7 +220,16 @@ TEST_F(FilePlayerTest, SeekKeepsAwayFromTheEnd)
         p->playerSeek(c.seconds);
         EXPECT_NEAR(p->player.positionSeconds(), c.expect, 1.0 / 48000.0);
         ASSERT_TRUE(readAhead(p->player, c.expect, c.expect + kBlock / 48000.0));
-        render(*p, kBlock);
+        // While the player's thread still settles the seek, a block is silent and leaves the
+        // position where it is (a busy lock costs one silent block); the first that plays moves
+        // it on by the block.
+        const double at = p->player.positionSeconds();
+        EXPECT_TRUE(waitFor(
+            [&]
+            {
+                render(*p, kBlock);
+                return p->player.positionSeconds() != at;
+            }));
         EXPECT_NEAR(p->player.positionSeconds(), c.expect + kBlock / 48000.0, kLookAhead / 48000.0)
             << "the callback plays on from there";
     }
