@@ -1,13 +1,13 @@
 // The stand-alone application in offline mode, as a script starts it: its last line on stderr,
 // its exit status and the film it leaves.
 #include "FilmProbe.h"
+#include "ShellRun.h"
 #include "TestWav.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,19 +215,8 @@ TEST(OfflineApp, ASignalKeepsThePreviousFilmAndLeavesNoPartialOne)
     for (const int signal : { SIGINT, SIGTERM, SIGHUP })
     {
         SCOPED_TRACE(signal);
-        const char* argv[] = { "/bin/sh", "-c", line.toRawUTF8(), nullptr };
-        // Default dispositions: a test runner may ignore some of these signals.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = 0;
-        ASSERT_EQ(
-            ::posix_spawn(&pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ),
-            0);
-        posix_spawnattr_destroy(&attributes);
+        const pid_t pid = startShell(line.toRawUTF8());
+        ASSERT_GT(pid, 0);
         EXPECT_TRUE(waitFor([&] { return partial() > 0; }));
         ::kill(pid, signal);
         int status = 0;

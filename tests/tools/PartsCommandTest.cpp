@@ -3,12 +3,12 @@
 #include "FilmProbe.h"
 #include "MusicFiles.h"
 #include "RenderRun.h"
+#include "ShellRun.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,18 +167,8 @@ TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)
     for (const int signal : { SIGTERM, SIGINT })
     {
         SCOPED_TRACE(signal);
-        const char* argv[] = { "/bin/sh", "-c", line.toRawUTF8(), nullptr };
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = 0;
-        ASSERT_EQ(
-            ::posix_spawn(&pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ),
-            0);
-        posix_spawnattr_destroy(&attributes);
+        const pid_t pid = startShell(line.toRawUTF8());
+        ASSERT_GT(pid, 0);
         // Both parts are writing once their hidden films are there.
         const auto writing = [&dir]
         {

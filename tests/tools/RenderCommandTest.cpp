@@ -2,6 +2,7 @@
 #include "FilmProbe.h"
 #include "PresetTable.h"
 #include "RenderRun.h"
+#include "ShellRun.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <csignal>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,19 +177,8 @@ TEST(RenderCommand, ASignalThatEndsTheRunTakesTheUnfinishedFilmWithIt)
     {
         SCOPED_TRACE(c.signal);
         const auto line = "ulimit -f " + juce::String(c.limit) + "; exec " + run;
-        const char* argv[] = { "/bin/sh", "-c", line.toRawUTF8(), nullptr };
-        // Default dispositions: a test runner may ignore some of these signals.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = 0;
-        ASSERT_EQ(
-            ::posix_spawn(&pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ),
-            0);
-        posix_spawnattr_destroy(&attributes);
+        const pid_t pid = startShell(line.toRawUTF8());
+        ASSERT_GT(pid, 0);
         const auto unfinished = [&dir]
         { return dir.findChildFiles(juce::File::findFiles, false, ".film.mp4.*"); };
         // The kernel's SIGXFSZ itself shows that the film was being written; the others are sent
