@@ -2,13 +2,12 @@
 #include "FilmPlanes.h"
 #include "FilmProbe.h"
 #include "VideoRec.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 using lirnfilm::FilmKind;
 using lirnfilm::PartLabel;
@@ -68,8 +67,8 @@ juce::File record(const juce::File& path, FilmKind kind, int first, int end,
                       (n - first) / double(kFps));
     }
     rec.stop();
-    while (! rec.finished.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (! lirn::test::waitFor([&rec] { return rec.finished.load(); }))
+        return {};
     const auto result = rec.takeFinished();
     return result && result->error.empty() ? juce::File(result->path) : juce::File();
 }

@@ -48,7 +48,7 @@ out="$(desktop-file-validate "$root/share/applications/$id.desktop" 2>&1)" || fa
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >"$scratch/as" 2>&1 ||
     fail "appstreamcli: $(cat "$scratch/as")"
 
-# The LV2 bundle, found where it was installed and valid against the LV2 specification.
+# The LV2 bundle, found where it was installed and passing LV2's own validator.
 uri=https://quenmoor.com/plugins/lirn
 if LV2_PATH="$root/lib/lv2" lv2info "$uri" >"$scratch/lv2info" 2>&1; then
     grep -q "Name: *LIRN" "$scratch/lv2info" || fail "lv2info shows no name: $(cat "$scratch/lv2info")"

@@ -4,6 +4,7 @@
 #include "MusicFiles.h"
 #include "RenderRun.h"
 #include "ShellRun.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +179,7 @@ TEST(RenderParts, ASignalEndsEveryPartAndLeavesNoFile)
                 files += folder.getNumberOfChildFiles(juce::File::findFiles);
             return files;
         };
-        for (int i = 0; i < 3000 && writing() < 2; ++i)
-            ::usleep(10000);
-        EXPECT_EQ(writing(), 2);
+        EXPECT_TRUE(waitFor([&] { return writing() == 2; }));
         ::kill(pid, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
